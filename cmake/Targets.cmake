@@ -1,0 +1,55 @@
+# Adds each of the folders that has a CMakeLists.txt.
+function(torvane_add_folders)
+  foreach(folder IN LISTS ARGN)
+    file(GLOB script CONFIGURE_DEPENDS ${folder}/CMakeLists.txt)
+    if(script)
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endfunction()
+
+# torvane_library(<name> [USES floor...] [PACKAGES pkg-config-name...] [LIBRARIES target...] [EXCLUDE regex])
+#
+# Makes torvane_<name> from every source below the current folder. Packages and libraries are private to it.
+function(torvane_library name)
+  cmake_parse_arguments(arg "" "EXCLUDE" "USES;PACKAGES;LIBRARIES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.cpp)
+  if(arg_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX ${arg_EXCLUDE})
+  endif()
+  add_library(torvane_${name} STATIC ${sources})
+  target_include_directories(torvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  torvane_link(torvane_${name} USES ${arg_USES} PACKAGES ${arg_PACKAGES} LIBRARIES ${arg_LIBRARIES})
+endfunction()
+
+# torvane_link(<target> [USES floor...] [PACKAGES pkg-config-name...] [LIBRARIES target...])
+function(torvane_link target)
+  cmake_parse_arguments(arg "" "" "USES;PACKAGES;LIBRARIES" ${ARGN})
+  list(TRANSFORM arg_USES PREPEND torvane_)
+  target_link_libraries(${target} PUBLIC ${arg_USES} PRIVATE ${arg_LIBRARIES})
+  foreach(package IN LISTS arg_PACKAGES)
+    if(NOT TARGET PkgConfig::${package})
+      pkg_check_modules(${package} REQUIRED QUIET IMPORTED_TARGET GLOBAL ${package})
+    endif()
+    target_link_libraries(${target} PRIVATE PkgConfig::${package})
+  endforeach()
+endfunction()
+
+# torvane_tests(<name> [THREADED] [USES ...] [PACKAGES ...] [LIBRARIES ...])
+#
+# Makes <name>_tests from the *_test.cpp files of the current folder. THREADED tests run a second time, under the
+# thread sanitizer.
+function(torvane_tests name)
+  cmake_parse_arguments(arg "THREADED" "" "" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS *_test.cpp)
+  add_executable(${name}_tests ${sources})
+  torvane_link(${name}_tests ${arg_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name}_tests PRIVATE torvane_test_support GTest::gmock_main)
+  set(label plain)
+  if(arg_THREADED)
+    set(label threaded)
+    add_dependencies(threaded-tests ${name}_tests)
+  endif()
+  gtest_discover_tests(${name}_tests TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${label})
+endfunction()

@@ -1,0 +1,93 @@
+// The kinds of error that Torvane raises. Code catches `const std::exception&`, never `...`: Lua unwinds its own
+// errors with an exception of another type, which must pass.
+#pragma once
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torvane {
+
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A caller passed something that the callee does not take.
+class ArgumentException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class ArgumentNullException : public ArgumentException {
+public:
+    explicit ArgumentNullException(std::string_view parameter);
+};
+
+class ArgumentOutOfRangeException : public ArgumentException {
+public:
+    using ArgumentException::ArgumentException;
+};
+
+// The call is sound, but not in the present state.
+class InvalidOperationException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class ObjectDisposedException : public InvalidOperationException {
+public:
+    explicit ObjectDisposedException(std::string_view objectName);
+};
+
+// Bytes from a file or a peer break their format.
+class InvalidDataException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A text does not spell what it should: a number, Base64, UTF-8, JSON.
+class FormatException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class OverflowException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class IOException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class CryptographicException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class MissingMethodException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Several failures of one pass that goes on after each. `what()` is the given message alone.
+class AggregateException : public Exception {
+public:
+    AggregateException(const std::string& message, std::vector<std::exception_ptr> inner);
+    const std::vector<std::exception_ptr>& InnerExceptions() const { return inner; }
+
+private:
+    std::vector<std::exception_ptr> inner;
+};
+
+// The name of an error's type, such as "IOException", for log lines that must not hold its message.
+std::string KindOf(const std::exception& error);
+
+// An error's full text for the log: its kind, its message and, for an aggregate, each inner error.
+std::string Describe(const std::exception& error);
+
+}  // namespace torvane

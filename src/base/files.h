@@ -1,0 +1,84 @@
+// Files and folders. Paths are UTF-8 texts with "/" separators. Every failure is an IOException that names the path;
+// a path that holds a NUL is refused. Any thread may call.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/bytes.h"
+
+namespace torvane::Files {
+
+inline constexpr uint64_t NoLimit = std::numeric_limits<uint64_t>::max();
+
+// Whether a write reaches the disk before it returns. Files that decide trust or hold a player's data are synced.
+enum class Durability { Synced, Cached };
+
+// `folder` and `name` with exactly one separator between them.
+std::string Combine(std::string_view folder, std::string_view name);
+// The absolute path without "." and ".." segments. Links are not followed.
+std::string FullPath(std::string_view path);
+std::string FolderOf(std::string_view path);
+std::string NameOf(std::string_view path);
+// The name without its last extension, and that extension with its dot ("" when there is none).
+std::string StemOf(std::string_view path);
+std::string ExtensionOf(std::string_view path);
+// `folder` combined with `relative`, or nothing when that is the folder itself or lies outside it.
+std::optional<std::string> Inside(std::string_view folder, std::string_view relative);
+
+// Whether a regular file, or a folder, is at `path`. These two never raise.
+bool Exists(std::string_view path);
+bool FolderExists(std::string_view path);
+uint64_t Length(std::string_view path);
+
+// The whole of a regular file. One longer than `limit` is refused before it is read.
+Bytes Read(std::string_view path, uint64_t limit = NoLimit);
+// The file as text: without a byte-order mark, invalid sequences replaced.
+std::string ReadText(std::string_view path, uint64_t limit = NoLimit);
+
+// Replaces the file through a temporary name and a rename, so that it is wholly old or wholly new at every moment.
+// The folder must exist. The file is readable by its owner alone.
+void Replace(std::string_view path, ByteView content, Durability durability = Durability::Synced);
+inline void Replace(std::string_view path, std::string_view text, Durability durability = Durability::Synced) {
+    Replace(path, AsBytes(text), durability);
+}
+// One rename, over an existing target.
+void Move(std::string_view from, std::string_view to);
+
+// Creates the folder and its parents where they are missing.
+void CreateFolder(std::string_view path);
+// Deleting what is not there is no failure.
+void Delete(std::string_view path);
+void DeleteFolder(std::string_view path, bool recursive = true);
+
+// The files in a folder, or at any depth below it, as sorted paths relative to it. A missing folder has none.
+std::vector<std::string> List(std::string_view folder, bool recursive = false);
+
+// An open file, for what is too large to hold in memory or arrives in pieces.
+class File {
+public:
+    enum class Mode { Read, Truncate, Append };
+
+    File(std::string_view path, Mode mode);
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    ~File();
+
+    uint64_t Length() const;
+    // Fills `buffer` as far as the file goes and returns the number of bytes read.
+    size_t Read(std::span<uint8_t> buffer);
+    void Write(ByteView bytes);
+    void Sync();
+    // Closes now, so that a failure to do so is seen.
+    void Close();
+
+private:
+    std::string path;
+    int descriptor = -1;
+};
+
+}  // namespace torvane::Files

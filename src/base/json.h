@@ -1,0 +1,22 @@
+// JSON documents. This header is slow to compile: other headers include "base/json_fwd.h".
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "base/json_fwd.h"
+
+namespace torvane {
+
+inline constexpr int MaxJsonDepth = 64;
+
+// Reads one document, after an optional byte-order mark. FormatException when it is malformed or nested deeper than
+// MaxJsonDepth; the message gives the position and never quotes the text, which may be a secret.
+Json ParseJson(std::string_view text);
+
+// The compact text of a document. Invalid UTF-8 in it is replaced, never an error.
+std::string ToJsonText(const Json& value);
+
+}  // namespace torvane
