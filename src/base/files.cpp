@@ -1,0 +1,240 @@
+#include "base/files.h"
+
+#include <fcntl.h>
+#include <fmt/core.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "base/digest.h"
+#include "base/errors.h"
+#include "base/scope_exit.h"
+#include "base/text.h"
+
+namespace torvane::Files {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void Fail(std::string_view action, std::string_view path, int code = errno) {
+    throw IOException(fmt::format("Cannot {} '{}': {}", action, path, std::generic_category().message(code)));
+}
+
+// The system would stop reading at a NUL and so open another file than the one the caller checked.
+std::string Checked(std::string_view path) {
+    if (const size_t nul = path.find('\0'); nul != path.npos) Fail("use the path", path.substr(0, nul), EINVAL);
+    return std::string(path);
+}
+
+std::optional<struct stat> Status(std::string_view path) {
+    struct stat status;
+    if (path.find('\0') != path.npos || stat(std::string(path).c_str(), &status) != 0) return std::nullopt;
+    return status;
+}
+
+// A rename is on the disk only once its folder is.
+void SyncFolderOf(std::string_view path) {
+    const std::string folder = FolderOf(path);
+    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
+}
+
+}  // namespace
+
+std::string Combine(std::string_view folder, std::string_view name) {
+    if (folder.empty()) return std::string(name);
+    while (folder.ends_with('/')) folder.remove_suffix(1);
+    while (name.starts_with('/')) name.remove_prefix(1);
+    return fmt::format("{}/{}", folder, name);
+}
+
+std::string FullPath(std::string_view path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(Checked(path), error);
+    if (error) Fail("resolve", path, error.value());
+    std::string full = absolute.lexically_normal().string();
+    while (full.size() > 1 && full.ends_with('/')) full.pop_back();
+    return full;
+}
+
+std::string FolderOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == path.npos ? "" : std::string(path.substr(0, std::max<size_t>(slash, 1)));
+}
+
+std::string NameOf(std::string_view path) { return std::string(path.substr(path.rfind('/') + 1)); }
+
+std::string StemOf(std::string_view path) {
+    const std::string name = NameOf(path);
+    return name.substr(0, name.rfind('.'));
+}
+
+std::string ExtensionOf(std::string_view path) { return NameOf(path).substr(StemOf(path).size()); }
+
+std::optional<std::string> Inside(std::string_view folder, std::string_view relative) {
+    if (relative.starts_with('/') || relative.find('\0') != relative.npos) return std::nullopt;
+    const std::string root = Combine(FullPath(folder), "");
+    std::string path = FullPath(root + std::string(relative));
+    if (path.size() <= root.size() || !path.starts_with(root)) return std::nullopt;
+    return path;
+}
+
+bool Exists(std::string_view path) {
+    const auto status = Status(path);
+    return status && S_ISREG(status->st_mode);
+}
+
+bool FolderExists(std::string_view path) {
+    const auto status = Status(path);
+    return status && S_ISDIR(status->st_mode);
+}
+
+uint64_t Length(std::string_view path) {
+    std::error_code error;
+    const uint64_t length = fs::file_size(Checked(path), error);
+    if (error) Fail("measure", path, error.value());
+    return length;
+}
+
+Bytes Read(std::string_view path, uint64_t limit) {
+    File file(path, File::Mode::Read);
+    const uint64_t length = file.Length();
+    if (length > limit) Fail("read", path, EFBIG);
+    Bytes content(length);
+    content.resize(file.Read(content));
+    return content;
+}
+
+std::string ReadText(std::string_view path, uint64_t limit) {
+    const Bytes content = Read(path, limit);
+    return DecodeUtf8(AsBytes(WithoutByteOrderMark(AsText(content))));
+}
+
+void Replace(std::string_view path, ByteView content, Durability durability) {
+    // A name of its own, so that two writers of one file do not write into each other's copy.
+    const std::string temporary = Combine(FolderOf(Checked(path)), "." + ToHex(RandomBytes(8)) + ".tmp");
+    bool moved = false;
+    const ScopeExit discard([&] {
+        if (!moved) unlink(temporary.c_str());
+    });
+    try {
+        File file(temporary, File::Mode::Truncate);
+        file.Write(content);
+        if (durability == Durability::Synced) file.Sync();
+        file.Close();
+    } catch (const IOException& error) {
+        throw IOException(ReplaceAll(error.what(), temporary, path));
+    }
+    Move(temporary, path);
+    moved = true;
+    if (durability == Durability::Synced) SyncFolderOf(path);
+}
+
+void Move(std::string_view from, std::string_view to) {
+    if (rename(Checked(from).c_str(), Checked(to).c_str()) == 0) return;
+    const int code = errno;
+    Fail(fmt::format("move '{}' to", from), to, code);
+}
+
+void CreateFolder(std::string_view path) {
+    std::error_code error;
+    fs::create_directories(Checked(path), error);
+    if (error) Fail("create the folder", path, error.value());
+}
+
+void Delete(std::string_view path) {
+    if (unlink(Checked(path).c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) Fail("delete", path);
+}
+
+void DeleteFolder(std::string_view path, bool recursive) {
+    const std::string folder = Checked(path);
+    std::error_code error;
+    if (recursive) {
+        fs::remove_all(folder, error);
+    } else if (rmdir(folder.c_str()) != 0) {
+        error.assign(errno, std::generic_category());
+    }
+    if (error && error.value() != ENOENT) Fail("delete the folder", path, error.value());
+}
+
+std::vector<std::string> List(std::string_view folder, bool recursive) {
+    std::vector<std::string> names;
+    if (!FolderExists(Checked(folder))) return names;
+    const std::string root = Combine(folder, "");
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
+        if (!recursive) entry.disable_recursion_pending();
+        std::error_code vanished;
+        if (entry->is_regular_file(vanished)) names.push_back(entry->path().native().substr(root.size()));
+    }
+    if (error) Fail("list", folder, error.value());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+File::File(std::string_view path, Mode mode) : path(Checked(path)) {
+    const int access = mode == Mode::Read ? O_RDONLY : O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    // Without O_NONBLOCK, opening a pipe would wait for its other end before it could be refused.
+    descriptor = open(this->path.c_str(), access | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (descriptor < 0) Fail("open", path);
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        throw IOException(fmt::format("'{}' is not a regular file", path));
+    }
+}
+
+File::File(File&& other) noexcept : path(std::move(other.path)), descriptor(std::exchange(other.descriptor, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+    File taken(std::move(other));
+    std::swap(path, taken.path);
+    std::swap(descriptor, taken.descriptor);
+    return *this;
+}
+
+File::~File() {
+    if (descriptor >= 0) close(descriptor);
+}
+
+uint64_t File::Length() const {
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) Fail("measure", path);
+    return status.st_size;
+}
+
+size_t File::Read(std::span<uint8_t> buffer) {
+    size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t count = read(descriptor, buffer.data() + filled, buffer.size() - filled);
+        if (count == 0) break;
+        if (count < 0 && errno != EINTR) Fail("read", path);
+        if (count > 0) filled += count;
+    }
+    return filled;
+}
+
+void File::Write(ByteView bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = write(descriptor, bytes.data(), bytes.size());
+        if (count < 0 && errno != EINTR) Fail("write", path);
+        if (count > 0) bytes = bytes.subspan(count);
+    }
+}
+
+void File::Sync() {
+    if (fsync(descriptor) != 0) Fail("sync", path);
+}
+
+void File::Close() {
+    if (descriptor >= 0 && close(std::exchange(descriptor, -1)) != 0) Fail("close", path);
+}
+
+}  // namespace torvane::Files

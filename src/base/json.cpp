@@ -1,0 +1,43 @@
+#include "base/json.h"
+
+#include "base/errors.h"
+
+namespace torvane {
+namespace {
+
+// Copying and writing a document recurse, so its depth is bounded before it is built. The parser would also take a NUL
+// for the end of the text and accept whatever follows.
+void CheckShape(std::string_view text) {
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\0') throw FormatException("Malformed JSON at byte " + std::to_string(i + 1));
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            if (c == '\\') ++i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if ((c == '[' || c == '{') && ++depth > MaxJsonDepth) {
+            throw FormatException("JSON nested too deeply at byte " + std::to_string(i + 1));
+        }
+    }
+}
+
+}  // namespace
+
+Json ParseJson(std::string_view text) {
+    CheckShape(text);
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& error) {
+        throw FormatException("Malformed JSON at byte " + std::to_string(error.byte));
+    } catch (const Json::exception&) {
+        throw FormatException("Malformed JSON: a number is out of range");
+    }
+}
+
+std::string ToJsonText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace torvane
