@@ -24,8 +24,8 @@ public:
     const TextSettings& Settings() const { return settings; }
     int FontSize() const { return settings.fontSize; }
     void SetFontSize(int value) { Change(settings.fontSize, value); }
-    TextStyle Style() const { return settings.style; }
-    void SetStyle(TextStyle value) { Change(settings.style, value); }
+    FontStyle Style() const { return settings.style; }
+    void SetStyle(FontStyle value) { Change(settings.style, value); }
     TextAnchor Alignment() const { return settings.alignment; }
     void SetAlignment(TextAnchor value) { Change(settings.alignment, value); }
     float LineSpacing() const { return settings.lineSpacing; }

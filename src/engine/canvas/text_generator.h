@@ -12,8 +12,6 @@
 
 namespace torvane {
 
-class Font;
-
 // Sets a text in a rectangle: breaks it into lines and gives each character one quad. Its work is linear in the text's
 // length and bounded for any text: what lies beyond `MaxTextCharacters`, or would swamp the font's atlas, is left out.
 class TextGenerator {

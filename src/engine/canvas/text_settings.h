@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/render/font.h"
 #include "engine/scene/geometry.h"
 
 namespace torvane {
@@ -22,7 +23,6 @@ inline Vector2 AnchorPivot(TextAnchor anchor) {
     return {static_cast<float>(index % 3) / 2, 1 - static_cast<float>(index / 3) / 2};
 }
 
-enum class TextStyle { Normal, Bold, Italic, BoldAndItalic };
 enum class HorizontalWrap { Wrap, Overflow };
 // Truncating drops the lines that do not fit, but never the first.
 enum class VerticalWrap { Truncate, Overflow };
@@ -30,7 +30,7 @@ enum class VerticalWrap { Truncate, Overflow };
 // How a text is set. Sizes are in the units of its rectangle.
 struct TextSettings {
     int fontSize = 14;
-    TextStyle style = TextStyle::Normal;
+    FontStyle style = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::UpperLeft;
     float lineSpacing = 1;
     HorizontalWrap horizontalWrap = HorizontalWrap::Wrap;
