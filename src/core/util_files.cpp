@@ -1,0 +1,107 @@
+#include "core/util_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "core/util_codes.h"
+
+namespace torvane::Util {
+namespace {
+
+std::string MadeFolder(std::string_view root, std::string_view name) {
+    const std::string folder = Files::Combine(root, name);
+    Files::CreateFolder(folder);
+    return folder + "/";
+}
+
+bool IsOrdinaryFolder(std::string_view path) {
+    while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+    struct stat status;
+    return Files::FolderExists(path) && !Files::NameOf(path).starts_with('.') &&
+           lstat(std::string(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode) && (status.st_mode & S_IWUSR);
+}
+
+}  // namespace
+
+std::string DataPath() {
+    return GetResourceDataPath(Application::Platform(), Application::IsMobilePlatform(),
+                               Application::PersistentDataPath(), Application::StreamingAssetsPath());
+}
+
+std::string GetResourceDataPath(RuntimePlatform platform, bool mobile, std::string_view persistentRoot,
+                                std::string_view streamingRoot) {
+    if (platform == RuntimePlatform::IPhone) {
+        return MadeFolder(persistentRoot, mobile ? "ploxa6/electronic/ios" : "ploxa6/ios");
+    }
+    if (platform == RuntimePlatform::Android && mobile) return MadeFolder(persistentRoot, "ploxa6/electronic/android");
+    return std::string(mobile ? persistentRoot : streamingRoot) + "/";
+}
+
+std::string AppContentPath() {
+    switch (Application::Platform()) {
+        case RuntimePlatform::IPhone:
+            return Application::DataPath() + "/Raw/";
+        case RuntimePlatform::Android:
+            return "jar:file://" + Application::DataPath() + "!/assets/";
+        case RuntimePlatform::Desktop:
+            break;
+    }
+    return Application::DataPath() + "/StreamingAssets/";
+}
+
+bool FileExists(std::string_view path) { return Files::Exists(path); }
+std::string ReadFile(std::string_view path) { return Files::Exists(path) ? Files::ReadText(path) : ""; }
+std::string GetFileText(std::string_view path) { return ReadFile(path); }
+
+std::vector<std::string> GetFileList(std::string_view file) {
+    const std::string text = ReadFile(DataPath().append(file));
+    const auto lines = SplitLines(text);
+    return {lines.begin(), lines.end()};
+}
+
+void SaveFile(std::string_view path, std::string_view content) { Files::Replace(path, content); }
+
+void CreatFolder(std::string_view path) { Files::CreateFolder(path); }
+
+void RemoveFile(std::string_view path, bool recursive) {
+    if (Files::FolderExists(path)) Files::DeleteFolder(path, recursive);
+}
+
+void DeleteFile(std::string_view path) {
+    try {
+        if (IsOrdinaryFolder(path)) {
+            Files::DeleteFolder(path);
+        } else if (Files::Exists(path)) {
+            Files::Delete(path);
+        }
+    } catch (const IOException&) {
+        // Scripts tidy up with this and have no use for the failure.
+    }
+}
+
+bool IsEnCodeFile(std::string_view filename) {
+    constexpr std::array Folders = {"App/", "Logic/", "NetWork/", "View/"};
+    return std::ranges::any_of(Folders, [&](const char* folder) { return filename.starts_with(folder); });
+}
+
+std::string GetImageURL(std::string_view url) {
+    return MadeFolder(Application::PersistentDataPath(), "image") + GetMD5String(url) + ".png";
+}
+
+std::string GetImagePath(std::string_view url) {
+    const std::string cached = GetImageURL(url);
+    return Files::Exists(cached) ? "file://" + cached : std::string(url);
+}
+
+void SaveTexture2D(std::string_view url, std::optional<ByteView> bytes) {
+    if (!bytes) return;
+    // Synced, because a picture that a power cut left empty would never be replaced.
+    if (const std::string cached = GetImageURL(url); !Files::Exists(cached)) Files::Replace(cached, *bytes);
+}
+
+}  // namespace torvane::Util
