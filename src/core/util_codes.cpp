@@ -28,12 +28,14 @@ std::array<uint8_t, AesBlockSize> AsBlock(std::string_view text) {
 }
 
 Bytes Aes(ByteView input, std::string_view key, std::string_view vector, bool encrypt) {
-    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> cipher(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> cipher(EVP_CIPHER_CTX_new(),
+                                                                                 &EVP_CIPHER_CTX_free);
     Bytes output(input.size() + AesBlockSize);
     int body = 0;
     int tail = 0;
     if (!cipher || input.size() > std::numeric_limits<int>::max() - AesBlockSize ||
-        !EVP_CipherInit_ex(cipher.get(), EVP_aes_128_cbc(), nullptr, AsBlock(key).data(), AsBlock(vector).data(), encrypt) ||
+        !EVP_CipherInit_ex(cipher.get(), EVP_aes_128_cbc(), nullptr, AsBlock(key).data(), AsBlock(vector).data(),
+                           encrypt) ||
         !EVP_CipherUpdate(cipher.get(), output.data(), &body, input.data(), static_cast<int>(input.size())) ||
         !EVP_CipherFinal_ex(cipher.get(), output.data() + body, &tail)) {
         ERR_clear_error();
