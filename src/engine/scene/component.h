@@ -62,6 +62,7 @@ protected:
 private:
     friend class SceneObject;
     friend class Scene;
+    friend class Cloner;
     friend class Transform;
     friend class RectTransform;
 
@@ -105,7 +106,6 @@ private:
     bool enabled = true;
     bool awoken = false;
     bool running = false;
-    bool started = false;
     bool dying = false;
     bool hasRoutines = false;
     bool wantsFixedUpdate = true;

@@ -76,6 +76,13 @@ public:
     template <std::derived_from<T> U>
     Ref(const Ref<U>& other) : id(other.Id()) {}
 
+    // `id` must be that of a T.
+    static Ref FromId(ObjectId id) {
+        Ref ref;
+        ref.id = id;
+        return ref;
+    }
+
     T* Get() const { return static_cast<T*>(Object::Find(id)); }
     explicit operator bool() const { return Object::Find(id) != nullptr; }
     T& operator*() const {

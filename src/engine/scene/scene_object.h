@@ -18,7 +18,8 @@ class SceneObject final : public Object {
 public:
     // A new active object at its parent's origin.
     static SceneObject& Create(std::string name = "SceneObject", Transform* parent = nullptr);
-    // A root that belongs to no scene: it and all below it never wake, are not found by `Find`, and serve `Instantiate`.
+    // A root that belongs to no scene: it and all below it never wake, are not found by `Find`, and serve
+    // `Instantiate`.
     static SceneObject& CreateTemplate(std::string name);
     // The first active object whose name, or whose last ancestors' names and its own, are the "/"-separated `path`.
     static SceneObject* Find(std::string_view path);
@@ -91,11 +92,10 @@ public:
 private:
     friend class Component;
     friend class Transform;
-    friend class Scene;
+    friend class Cloner;
 
     SceneObject(std::string name, bool isTemplate);
     void TearDown() override;
-    void Adopt(std::unique_ptr<Component> component, const ComponentType& type);
     void RefreshActivity();
     void SpreadActivity(std::vector<Component*>& touched);
     void Gather(std::vector<SceneObject*>& subtree);
