@@ -53,4 +53,20 @@ Bytes FromBase64(std::string_view text) {
     return bytes;
 }
 
+std::string ToBase64Url(ByteView bytes) {
+    std::string text = ToBase64(bytes);
+    std::replace(text.begin(), text.end(), '+', '-');
+    std::replace(text.begin(), text.end(), '/', '_');
+    std::erase(text, '=');
+    return text;
+}
+
+Bytes FromBase64Url(std::string_view text) {
+    std::string digits(text);
+    std::replace(digits.begin(), digits.end(), '-', '+');
+    std::replace(digits.begin(), digits.end(), '_', '/');
+    digits.resize((digits.size() + 3) / 4 * 4, '=');
+    return FromBase64(digits);
+}
+
 }  // namespace torvane

@@ -27,5 +27,8 @@ bool IsHex(std::string_view text, size_t digits);
 // Standard Base64 with padding. Decoding skips white space and raises FormatException for anything else.
 std::string ToBase64(ByteView bytes);
 Bytes FromBase64(std::string_view text);
+// The form for URLs and tokens: "-" and "_" in place of "+" and "/", and no padding.
+std::string ToBase64Url(ByteView bytes);
+Bytes FromBase64Url(std::string_view text);
 
 }  // namespace torvane

@@ -40,4 +40,10 @@ Json ParseJson(std::string_view text) {
 
 std::string ToJsonText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+std::optional<std::string> MemberText(const Json& object, std::string_view name) {
+    const auto member = object.find(name);
+    if (member == object.end() || member->is_null()) return std::nullopt;
+    return member->is_string() ? member->get<std::string>() : ToJsonText(*member);
+}
+
 }  // namespace torvane

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,8 @@ Json ParseJson(std::string_view text);
 
 // The compact text of a document. Invalid UTF-8 in it is replaced, never an error.
 std::string ToJsonText(const Json& value);
+
+// A member as text: a string as it is, anything else as JSON. Nothing when it is null or absent, or `object` is none.
+std::optional<std::string> MemberText(const Json& object, std::string_view name);
 
 }  // namespace torvane

@@ -51,6 +51,15 @@ std::optional<Url> Url::Parse(std::string_view text) {
     return url;
 }
 
+std::optional<std::string> ResolveUrl(const std::string& base, const std::string& reference) {
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    for (const std::string* text : {&base, &reference}) {
+        if (text->find('\0') != text->npos) return std::nullopt;
+        if (curl_url_set(url.get(), CURLUPART_URL, text->c_str(), 0) != CURLUE_OK) return std::nullopt;
+    }
+    return Piece(url.get(), CURLUPART_URL);
+}
+
 std::string EscapeUrlComponent(std::string_view text) {
     if (text.empty()) return "";
     const CurlText escaped(curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size())), &curl_free);

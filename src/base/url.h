@@ -18,7 +18,12 @@ struct Url {
     std::optional<std::string> query;
     std::optional<std::string> fragment;
     bool hasUserInfo = false;
+
+    bool operator==(const Url&) const = default;
 };
+
+// `reference`, which may be relative, as an absolute URL; nothing when it or `base` is malformed.
+std::optional<std::string> ResolveUrl(const std::string& base, const std::string& reference);
 
 // Percent-encodes everything but letters, digits and "-._~".
 std::string EscapeUrlComponent(std::string_view text);
