@@ -143,6 +143,14 @@ void Move(std::string_view from, std::string_view to) {
     Fail(fmt::format("move '{}' to", from), to, code);
 }
 
+void Copy(std::string_view from, std::string_view to) {
+    File source(from, File::Mode::Read);
+    File target(to, File::Mode::Truncate);
+    Bytes block(64 * 1024);
+    while (const size_t count = source.Read(block)) target.Write(ByteView(block).first(count));
+    target.Close();
+}
+
 void CreateFolder(std::string_view path) {
     std::error_code error;
     fs::create_directories(Checked(path), error);
@@ -162,6 +170,12 @@ void DeleteFolder(std::string_view path, bool recursive) {
         error.assign(errno, std::generic_category());
     }
     if (error && error.value() != ENOENT) Fail("delete the folder", path, error.value());
+}
+
+bool DeleteFolderIfEmpty(std::string_view path) {
+    if (rmdir(Checked(path).c_str()) == 0) return true;
+    if (errno == ENOTEMPTY || errno == EEXIST || errno == ENOENT || errno == ENOTDIR) return false;
+    Fail("delete the folder", path);
 }
 
 std::vector<std::string> List(std::string_view folder, bool recursive) {

@@ -48,12 +48,16 @@ inline void Replace(std::string_view path, std::string_view text, Durability dur
 }
 // One rename, over an existing target.
 void Move(std::string_view from, std::string_view to);
+// Streams the file over the target, which is not whole until this returns.
+void Copy(std::string_view from, std::string_view to);
 
 // Creates the folder and its parents where they are missing.
 void CreateFolder(std::string_view path);
 // Deleting what is not there is no failure.
 void Delete(std::string_view path);
 void DeleteFolder(std::string_view path, bool recursive = true);
+// False when the folder is missing or holds anything.
+bool DeleteFolderIfEmpty(std::string_view path);
 
 // The files in a folder, or at any depth below it, as sorted paths relative to it. A missing folder has none.
 std::vector<std::string> List(std::string_view folder, bool recursive = false);

@@ -1,5 +1,7 @@
 #include "base/json.h"
 
+#include <utility>
+
 #include "base/errors.h"
 
 namespace torvane {
@@ -25,6 +27,10 @@ void CheckShape(std::string_view text) {
     }
 }
 
+void RequireType(bool fits, std::string_view name) {
+    if (!fits) throw FormatException("The member \"" + std::string(name) + "\" is of the wrong type.");
+}
+
 }  // namespace
 
 Json ParseJson(std::string_view text) {
@@ -44,6 +50,34 @@ std::optional<std::string> MemberText(const Json& object, std::string_view name)
     const auto member = object.find(name);
     if (member == object.end() || member->is_null()) return std::nullopt;
     return member->is_string() ? member->get<std::string>() : ToJsonText(*member);
+}
+
+const Json* FindMember(const Json& object, std::string_view name) {
+    const auto found = object.find(name);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+std::string TextMember(const Json& object, std::string_view name) {
+    const Json* member = FindMember(object, name);
+    if (!member) return "";
+    RequireType(member->is_string(), name);
+    return member->get<std::string>();
+}
+
+int64_t IntegerMember(const Json& object, std::string_view name) {
+    const Json* member = FindMember(object, name);
+    if (!member) return 0;
+    RequireType(
+        member->is_number_unsigned() ? std::in_range<int64_t>(member->get<uint64_t>()) : member->is_number_integer(),
+        name);
+    return member->get<int64_t>();
+}
+
+std::span<const Json> ListMember(const Json& object, std::string_view name) {
+    const Json* member = FindMember(object, name);
+    if (!member) return {};
+    RequireType(member->is_array(), name);
+    return member->get_ref<const Json::array_t&>();
 }
 
 }  // namespace torvane

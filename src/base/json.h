@@ -3,7 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,5 +24,12 @@ std::string ToJsonText(const Json& value);
 
 // A member as text: a string as it is, anything else as JSON. Nothing when it is null or absent, or `object` is none.
 std::optional<std::string> MemberText(const Json& object, std::string_view name);
+
+// Members of a document from outside. One that is absent or null, or whose owner is no object, reads as null, "", 0 or
+// an empty list; one of another type is a FormatException.
+const Json* FindMember(const Json& object, std::string_view name);
+std::string TextMember(const Json& object, std::string_view name);
+int64_t IntegerMember(const Json& object, std::string_view name);
+std::span<const Json> ListMember(const Json& object, std::string_view name);
 
 }  // namespace torvane

@@ -114,9 +114,11 @@ const ZipReader::Entry* ZipReader::Find(std::string_view name) const {
 }
 
 void ZipReader::Read(const Entry& entry, uint64_t maxBytes, const std::function<void(ByteView)>& sink) {
-    if (entry.size > maxBytes) {
+    const auto requireWithinCap = [&](uint64_t length) {
+        if (length <= maxBytes) return;
         throw OutputLimitException(fmt::format("The ZIP entry {} is longer than {} bytes.", entry.name, maxBytes));
-    }
+    };
+    requireWithinCap(entry.size);
     const EntryStream stream(zip_fopen_index(state->archive.get(), entry.index, 0));
     if (!stream) RaiseUnreadable(entry.name, zip_get_error(state->archive.get()));
 
@@ -125,6 +127,7 @@ void ZipReader::Read(const Entry& entry, uint64_t maxBytes, const std::function<
     while (const zip_int64_t count = zip_fread(stream.get(), piece.data(), piece.size())) {
         if (count < 0) RaiseUnreadable(entry.name, zip_file_get_error(stream.get()));
         total += count;
+        requireWithinCap(total);
         if (total > entry.size) break;
         sink(ByteView(piece).first(count));
     }
