@@ -19,3 +19,6 @@ endif()
 
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
+
+find_file(TORVANE_SYSTEM_FONT wqy-microhei.ttc PATHS /usr/share/fonts PATH_SUFFIXES truetype/wqy REQUIRED
+          DOC "The font that serves as the built-in one; it must have Chinese glyphs")

@@ -9,24 +9,21 @@
 
 namespace torvane {
 
-// A program from resources/shaders, with the way that its output meets what is drawn already. docs/drawing.md lists
-// the shaders and their properties.
+// A program from resources/shaders. docs/drawing.md lists the shaders and their properties.
 class Shader final : public Asset {
 public:
-    enum class Blend { Opaque, Alpha, Additive };
-
     // Null when there is none of that name.
     static std::shared_ptr<Shader> Find(std::string_view name);
 
-    Shader(std::string_view name, std::string_view source, Blend blend);
+    Shader(std::string_view name, std::string_view source, bool opaque);
 
     std::string_view Source() const { return source; }
-    // Only an opaque shader writes depth. None culls faces.
-    Blend GetBlend() const { return blend; }
+    // An opaque shader hides what is drawn behind it later. None culls faces.
+    bool IsOpaque() const { return opaque; }
 
 private:
     std::string_view source;
-    Blend blend;
+    bool opaque;
 };
 
 // A shader with values for its properties. Any name may be set and read back; the shader takes those it knows. A

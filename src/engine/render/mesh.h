@@ -19,6 +19,9 @@ struct Vertex {
     Vector2 uv1;
 };
 
+// The corners of the unit square, clockwise from the lower left.
+inline const Vector2 QuadCorners[] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+
 // Triangles that the back end keeps between frames: only what has changed is sent to it again. A triangle faces the
 // side from which its corners run clockwise. A destroyed mesh is empty.
 class Mesh final : public Asset {

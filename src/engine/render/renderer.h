@@ -78,7 +78,7 @@ private:
         Color color;
     };
 
-    void Awake() override;
+    void Start() override;
     void LateUpdate() override;
     Font& EffectiveFont() const;
     void Rebuild();

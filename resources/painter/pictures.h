@@ -1,0 +1,16 @@
+// The packaged pictures. Each function here is called from main.cpp.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "painter.h"
+
+namespace torvane {
+
+// By packaged path, without ".png".
+using Gallery = std::map<std::string, Picture>;
+
+void PaintEffects(Gallery& gallery);
+
+}  // namespace torvane
