@@ -22,7 +22,8 @@ std::string Literal(ByteView bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         const uint8_t byte = bytes[i];
         if (i % LineLength == LineLength - 1) text += "\"\n\"";
-        text += {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + (byte >> 3 & 7)), static_cast<char>('0' + (byte & 7))};
+        text += {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + (byte >> 3 & 7)),
+                 static_cast<char>('0' + (byte & 7))};
     }
     return text + fmt::format("\", {}}}", bytes.size());
 }
@@ -43,10 +44,12 @@ void Pack(const std::string& output, const std::string& folder, std::span<char*>
         "#include \"engine/packaged/packaged.h\"\n"
         "std::span<const torvane::Packaged::File> torvane::Packaged::Files() {\n"
         "static constexpr File files[] = {\n";
-    for (const auto& [path, content] : files) source += fmt::format("{{{}, {}}},\n", Literal(AsBytes(path)), Literal(content));
+    for (const auto& [path, content] : files)
+        source += fmt::format("{{{}, {}}},\n", Literal(AsBytes(path)), Literal(content));
     source += "};\nreturn files;\n}\n";
     // An unchanged file keeps its time, and nothing is compiled or linked again.
-    if (!Files::Exists(output) || AsText(Files::Read(output)) != source) Files::Replace(output, source, Files::Durability::Cached);
+    if (!Files::Exists(output) || AsText(Files::Read(output)) != source)
+        Files::Replace(output, source, Files::Durability::Cached);
 }
 
 }  // namespace

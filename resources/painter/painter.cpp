@@ -40,7 +40,8 @@ std::vector<InkDot> InkOf(std::string_view text, int size, float weight) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     const ScopeExit close([&] { FT_Done_FreeType(library); });
-    if (FT_Init_FreeType(&library) || FT_New_Face(library, TORVANE_SYSTEM_FONT, 0, &face) || FT_Set_Pixel_Sizes(face, 0, size)) {
+    if (FT_Init_FreeType(&library) || FT_New_Face(library, TORVANE_SYSTEM_FONT, 0, &face) ||
+        FT_Set_Pixel_Sizes(face, 0, size)) {
         throw IOException("Cannot read the font " TORVANE_SYSTEM_FONT);
     }
     std::vector<InkDot> dots;
@@ -53,7 +54,8 @@ std::vector<InkDot> InkOf(std::string_view text, int size, float weight) {
         for (int row = 0; row < static_cast<int>(glyph->bitmap.rows); ++row) {
             for (int column = 0; column < static_cast<int>(glyph->bitmap.width); ++column) {
                 const uint8_t coverage = glyph->bitmap.buffer[row * glyph->bitmap.pitch + column];
-                if (coverage) dots.push_back({{pen + glyph->bitmap_left + column, glyph->bitmap_top - row}, coverage / 255.0f});
+                if (coverage)
+                    dots.push_back({{pen + glyph->bitmap_left + column, glyph->bitmap_top - row}, coverage / 255.0f});
             }
         }
         pen += static_cast<int>(static_cast<float>(glyph->advance.x) / 64 + weight);
@@ -79,7 +81,7 @@ Shape Line(Vector2 from, Vector2 to, float width) {
 
 Shape Polygon(std::vector<Vector2> corners) {
     Vector2 min(Far), max(-Far);
-    for (const Vector2 corner : corners) {
+    for (const Vector2& corner : corners) {
         min = glm::min(min, corner);
         max = glm::max(max, corner);
     }
@@ -87,7 +89,7 @@ Shape Polygon(std::vector<Vector2> corners) {
                 float distance = Far;
                 bool inside = false;
                 Vector2 from = corners.back();
-                for (const Vector2 to : corners) {
+                for (const Vector2& to : corners) {
                     distance = std::min(distance, DistanceToSegment(point, from, to));
                     // A point is inside when an odd number of edges pass to its right.
                     if ((from.y > point.y) != (to.y > point.y)) {
@@ -116,7 +118,8 @@ Paint LinearGradient(Vector2 from, Color first, Vector2 to, Color last) {
 }
 
 Paint RadialGradient(Vector2 center, Color inner, float radius, Color outer) {
-    return Paint([=](Vector2 point) { return Lerp(inner, outer, std::min(glm::distance(point, center) / radius, 1.0f)); });
+    return Paint(
+        [=](Vector2 point) { return Lerp(inner, outer, std::min(glm::distance(point, center) / radius, 1.0f)); });
 }
 
 void Painter::Fill(const Shape& shape, const Paint& paint, float softness) {

@@ -57,11 +57,11 @@ Bytes EncodePng(const Picture& picture, PngChannels channels) {
 
     Bytes file;
     const Context context(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
-    spng_ihdr header{.width = static_cast<uint32_t>(picture.Width()),
-                     .height = static_cast<uint32_t>(picture.Height()),
-                     .bit_depth = 8,
-                     .color_type = static_cast<uint8_t>(hasAlpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA
-                                                                 : SPNG_COLOR_TYPE_TRUECOLOR)};
+    spng_ihdr header{
+        .width = static_cast<uint32_t>(picture.Width()),
+        .height = static_cast<uint32_t>(picture.Height()),
+        .bit_depth = 8,
+        .color_type = static_cast<uint8_t>(hasAlpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR)};
     Check(spng_set_png_stream(context.get(), Append, &file));
     Check(spng_set_ihdr(context.get(), &header));
     // Trying every filter on every row takes several times as long and gains little on screens and drawings.

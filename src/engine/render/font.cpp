@@ -91,7 +91,8 @@ Glyph Font::GetGlyph(char32_t character, int size, FontStyle style) {
         Glyph drawn{.advance = Advance(character, size, style)};
         if (const auto ink = FaceFor(character).Draw(character, size, style); !ink.picture.Pixels().empty()) {
             drawn.uv = Store(ink.picture);
-            drawn.bounds = {static_cast<float>(ink.left), static_cast<float>(ink.bottom), drawn.uv.width, drawn.uv.height};
+            drawn.bounds = {static_cast<float>(ink.left), static_cast<float>(ink.bottom), drawn.uv.width,
+                            drawn.uv.height};
         }
         found = cache->glyphs.emplace(key, drawn).first;
     }

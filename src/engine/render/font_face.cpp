@@ -33,7 +33,8 @@ FT_Library OpenLibrary() {
 }  // namespace
 
 Font::Face::Face(Bytes bytes) : file(std::move(bytes)), library(OpenLibrary(), FT_Done_FreeType) {
-    const bool opened = FT_New_Memory_Face(library.get(), file.data(), static_cast<FT_Long>(file.size()), 0, &face) == 0;
+    const bool opened =
+        FT_New_Memory_Face(library.get(), file.data(), static_cast<FT_Long>(file.size()), 0, &face) == 0;
     if (!opened || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
         throw InvalidDataException("The file is no scalable font");
     }

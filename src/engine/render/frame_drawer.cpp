@@ -41,7 +41,8 @@ void FrameDrawer::DrawFrame() {
 
     // A copy, because a camera's handler may add and remove cameras.
     camerasInOrder.clear();
-    for (Camera* camera : cameras) camerasInOrder.insert(std::ranges::upper_bound(camerasInOrder, camera, DrawsEarlier), camera);
+    for (Camera* camera : cameras)
+        camerasInOrder.insert(std::ranges::upper_bound(camerasInOrder, camera, DrawsEarlier), camera);
     for (Camera* camera : camerasInOrder) {
         if (camera->IsActiveAndEnabled()) Log::Guard([&] { DrawCamera(*camera); });
     }
@@ -73,7 +74,8 @@ void FrameDrawer::DrawPass(const RenderPass& pass, const Camera* camera) {
         const float nearness = camera ? -TransformPoint(pass.view, placement.position).z : 0;
         queue.push_back({drawable, !placement.opaque, placement.sortingOrder, Comparable(nearness), queue.size()});
     }
-    std::ranges::sort(queue, {}, [](const Queued& q) { return std::tuple(q.blended, q.sortingOrder, q.nearness, q.arrival); });
+    std::ranges::sort(queue, {},
+                      [](const Queued& q) { return std::tuple(q.blended, q.sortingOrder, q.nearness, q.arrival); });
 
     drawing = camera;
     backend->BeginPass(pass);

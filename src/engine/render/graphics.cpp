@@ -32,7 +32,8 @@ private:
     }
 
     void TakeWanted() {
-        std::erase_if(writers, [](auto& w) { return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        std::erase_if(writers,
+                      [](auto& w) { return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         for (const std::string& path : std::exchange(wanted, {})) {
             writers.push_back(std::async(std::launch::async, Write, path, Graphics::ReadScreen()));
         }
@@ -64,7 +65,8 @@ Picture ReadScreen() { return ReadScreen(0, 0, Screen::Width(), Screen::Height()
 }  // namespace Graphics
 
 void ScreenCapture::CaptureScreenshot(const std::string& path) {
-    Slot<Screenshots>().wanted.push_back(path.starts_with('/') ? path : Files::Combine(Application::PersistentDataPath(), path));
+    Slot<Screenshots>().wanted.push_back(
+        path.starts_with('/') ? path : Files::Combine(Application::PersistentDataPath(), path));
 }
 
 int LayerMask::NameToLayer(std::string_view name) {
@@ -76,7 +78,10 @@ int LayerMask::NameToLayer(std::string_view name) {
 }
 
 void RegisterRenderComponents(ComponentCatalog& catalog) {
-    catalog.Add<Camera>("Camera").Add<MeshFilter>("MeshFilter").Add<MeshRenderer>("MeshRenderer").Add<TextMesh>("TextMesh");
+    catalog.Add<Camera>("Camera")
+        .Add<MeshFilter>("MeshFilter")
+        .Add<MeshRenderer>("MeshRenderer")
+        .Add<TextMesh>("TextMesh");
 }
 
 }  // namespace torvane

@@ -11,7 +11,7 @@ constexpr uint32_t QuadIndices[] = {0, 1, 2, 2, 3, 0};
 
 // The unit square that faces -z, moved to `z` and then turned.
 void AddFace(std::vector<Vertex>& corners, float z, Vector3 degrees) {
-    for (const Vector2 uv : QuadCorners) {
+    for (const Vector2& uv : QuadCorners) {
         corners.push_back({.position = FromEuler(degrees) * Vector3(uv - 0.5f, z), .uv0 = uv});
     }
 }

@@ -92,9 +92,10 @@ void TextMesh::Rebuild() {
         for (const char32_t character : characters) pen.x -= face.Advance(character, fontSize) / 2;
         for (const char32_t character : characters) {
             const Glyph glyph = face.GetGlyph(character, fontSize);
-            for (const Vector2 corner : QuadCorners) {
+            for (const Vector2& corner : QuadCorners) {
                 const Vector2 place = pen + glyph.bounds.Min() + corner * glyph.bounds.Size();
-                corners.push_back({{place * characterSize / 10.0f, 0}, ToColor32(color), glyph.uv.Min() + corner * glyph.uv.Size()});
+                corners.push_back(
+                    {{place * characterSize / 10.0f, 0}, ToColor32(color), glyph.uv.Min() + corner * glyph.uv.Size()});
             }
             pen.x += glyph.advance;
         }

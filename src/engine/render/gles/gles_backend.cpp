@@ -129,7 +129,8 @@ private:
     GlTarget& TargetOf(RenderTexture& texture) {
         GlTexture& copy = textures.Of(texture);
         copy.Bind(texture);
-        return targets.Of(texture, texture.Width(), texture.Height(), texture.Depth() > 0, texture.AntiAliasing(), copy.Name());
+        return targets.Of(texture, texture.Width(), texture.Height(), texture.Depth() > 0, texture.AntiAliasing(),
+                          copy.Name());
     }
 
     std::shared_ptr<GlesSurface> surface;  // first, so that the context outlives its objects

@@ -23,7 +23,8 @@ std::vector<Color32> Premultiplied(std::span<const Color32> pixels) {
 
 void SetAttribute(GLuint location, GLint size, GLenum type, size_t offset) {
     glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, size, type, type == GL_UNSIGNED_BYTE, sizeof(Vertex), reinterpret_cast<void*>(offset));
+    glVertexAttribPointer(location, size, type, type == GL_UNSIGNED_BYTE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offset));
 }
 
 void AttachBuffer(GLenum attachment, GLuint buffer, GLenum format, int samples, int width, int height) {
@@ -122,7 +123,8 @@ void GlTexture::Bind(Texture& texture) {
                                  : std::vector<Color32>(static_cast<size_t>(width) * height);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     } else if (!rows.IsEmpty()) {
-        const auto pixels = Premultiplied(held->GetPicture().Pixels().subspan(rows.begin * width, rows.Count() * width));
+        const auto pixels =
+            Premultiplied(held->GetPicture().Pixels().subspan(rows.begin * width, rows.Count() * width));
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.begin, width, rows.Count(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
 }
@@ -171,10 +173,12 @@ GlProgram::GlProgram(const Shader& shader) : program(Link(shader)) {
     }
 }
 
-void GlProgram::Use(const Material& material, const Matrix4& newToCamera, const Matrix4& newProjection, Vector4 newClip) {
+void GlProgram::Use(const Material& material, const Matrix4& newToCamera, const Matrix4& newProjection,
+                    Vector4 newClip) {
     glUseProgram(program);
     if (Change(toCamera.value, newToCamera)) glUniformMatrix4fv(toCamera.location, 1, GL_FALSE, &newToCamera[0].x);
-    if (Change(projection.value, newProjection)) glUniformMatrix4fv(projection.location, 1, GL_FALSE, &newProjection[0].x);
+    if (Change(projection.value, newProjection))
+        glUniformMatrix4fv(projection.location, 1, GL_FALSE, &newProjection[0].x);
     if (Change(clip.value, newClip)) glUniform4fv(clip.location, 1, &newClip.x);
     for (Property& property : numbers) {
         // Four numbers are a colour, which is white until it is set.
