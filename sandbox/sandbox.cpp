@@ -1,0 +1,89 @@
+#include "sandbox/sandbox.h"
+
+#include <fmt/format.h>
+
+#include "base/files.h"
+#include "base/json.h"
+
+namespace torvane::sandbox {
+namespace {
+
+constexpr int64_t ConfigurationLifetime = 30 * 24 * 3600;
+
+void Write(const std::string& path, std::string_view text) {
+    Files::CreateFolder(Files::FolderOf(path));
+    Files::Replace(path, text, Files::Durability::Cached);
+}
+
+}  // namespace
+
+Sandbox::Sandbox(std::string path, std::string keysFolder)
+    : folder(Files::FullPath(path)),
+      keys(std::move(keysFolder)),
+      gameIdentity(IssueCertificate(CertificateRequest::ForHost(GameHost), keys.Key("game"))) {
+    Write(CaFile(), keys.Authority().certificatePem);
+    Write(BootstrapFile(), ToJsonText({{"configUrls", Json::array({WebOrigin + ConfigPath})},
+                                       {"keys", Json::array({ConfigKey().PublicRecord()})}}));
+    Files::CreateFolder(WebRoot());
+    web = &AddSite(WebHost);
+    web->ServeFolder("/", WebRoot());
+    login = servers.emplace_back(std::make_unique<HttpServer>(gameIdentity)).get();
+    Map(GameHost, LoginPort, login->Port());
+}
+
+Sandbox::~Sandbox() = default;
+
+HttpServer& Sandbox::AddSite(const std::string& host) {
+    const Identity authority = keys.Authority();
+    const Identity identity = IssueCertificate(CertificateRequest::ForHost(host), keys.Key("web"), &authority);
+    HttpServer& server = *servers.emplace_back(std::make_unique<HttpServer>(identity));
+    for (const int port : {80, 443}) Map(host, port, server.Port());
+    return server;
+}
+
+void Sandbox::Map(const std::string& host, int port, int loopbackPort) { mappings[{host, port}] = loopbackPort; }
+
+Json Sandbox::Configuration(int64_t now, Transport transport) {
+    const bool pinned = transport == Transport::Pinned;
+    return {
+        {"environment", "torvane-production"},
+        {"schemaVersion", 1},
+        {"revision", ++revision},
+        {"issuedAt", now},
+        {"expiresAt", now + ConfigurationLifetime},
+        {"loginBase", fmt::format("{}://{}:{}/v1/", pinned ? "https" : "http", GameHost, LoginPort)},
+        {"gateway", fmt::format("{}://{}:{}/game", pinned ? "wss" : "ws", GameHost, GatewayPort)},
+        {"adminBase", WebOrigin + "/admin/"},
+        {"fileUploadUrl", WebOrigin + UploadPath},
+        {"fileDownloadBase", WebOrigin + FilesPath},
+        {"downloadPage", WebOrigin + "/download"},
+        {"resourceRoot", WebOrigin + ResourcesPath},
+        {"legacyConfigUrl", WebOrigin + "/config/legacy.json"},
+        {"configUrls", Json::array({WebOrigin + ConfigPath})},
+        {"gameTransport", pinned ? "pinned-ip-tls" : "legacy-ip"},
+        {"gameTlsSpkiSha256", pinned ? Json::array({gameIdentity.Pin()}) : Json::array()},
+        {"resourceSigningKeys", Json::array({ResourceKey().PublicRecord()})},
+        {"androidResourceMinimum", 1},
+        {"iosResourceMinimum", 1},
+        {"androidElectronicResourceMinimum", 1},
+        {"iosElectronicResourceMinimum", 1},
+    };
+}
+
+void Sandbox::PublishConfiguration(const Json& configuration) {
+    Write(WebRoot() + ConfigPath, ConfigKey().Sign(ToJsonText(configuration)));
+}
+
+std::vector<std::string> Sandbox::ConnectTo() const {
+    std::vector<std::string> list;
+    for (const auto& [from, port] : mappings) list.push_back(fmt::format("{}:{}:127.0.0.1:{}", from.first, from.second, port));
+    return list;
+}
+
+std::vector<std::string> Sandbox::Arguments() const {
+    std::vector<std::string> arguments{"--bootstrap", BootstrapFile(), "--ca-file", CaFile()};
+    for (const std::string& mapping : ConnectTo()) arguments.insert(arguments.end(), {"--connect-to", mapping});
+    return arguments;
+}
+
+}  // namespace torvane::sandbox

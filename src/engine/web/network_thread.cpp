@@ -1,0 +1,116 @@
+#include "engine/web/network_thread.h"
+
+#include "base/errors.h"
+#include "base/files.h"
+
+namespace torvane {
+namespace {
+
+constexpr std::string_view FileScheme = "file://";
+constexpr long PooledConnections = 32;
+constexpr int LongestSleepMilliseconds = 10'000;
+
+CURLM* CreateMulti() {
+    static const CURLcode ready = curl_global_init(CURL_GLOBAL_DEFAULT);
+    CURLM* multi = ready == CURLE_OK ? curl_multi_init() : nullptr;
+    if (!multi) throw IOException("Cannot start the web client");
+    // The default pool shrinks with the number of running requests, and so closes connections between two batches.
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, PooledConnections);
+    return multi;
+}
+
+void ReadLocalFile(WebTransfer& transfer, std::string_view path) {
+    // Opening a pipe or a device could block the thread for ever.
+    if (!Files::Exists(path)) throw IOException("File not found");
+    Files::File file(path, Files::File::Mode::Read);
+    if (!transfer.BeginResponse({200, {{"Content-Length", std::to_string(file.Length())}}})) return;
+    Bytes chunk(64 << 10);
+    while (const size_t count = file.Read(chunk)) {
+        if (!transfer.Receive(ByteView(chunk).first(count))) return;
+    }
+    transfer.Complete();
+}
+
+}  // namespace
+
+NetworkThread::NetworkThread() : multi(CreateMulti()), thread([this] { Run(); }) {}
+
+NetworkThread::~NetworkThread() {
+    {
+        const std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    Wake();
+    thread.join();
+    for (const auto& transfer : submitted) transfer->Fail("Request aborted");
+    for (const auto& [handle, exchange] : exchanges) exchange->Transfer()->Fail("Request aborted");
+    DropEnded();
+    curl_multi_cleanup(multi);
+}
+
+void NetworkThread::Submit(std::shared_ptr<WebTransfer> transfer) {
+    {
+        const std::lock_guard lock(mutex);
+        submitted.push_back(std::move(transfer));
+    }
+    Wake();
+}
+
+void NetworkThread::Wake() { curl_multi_wakeup(multi); }
+
+void NetworkThread::Run() {
+    while (TakeSubmitted()) {
+        DropEnded();
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        ConcludeFinished();
+        curl_multi_poll(multi, nullptr, 0, LongestSleepMilliseconds, nullptr);
+    }
+}
+
+bool NetworkThread::TakeSubmitted() {
+    std::vector<std::shared_ptr<WebTransfer>> taken;
+    {
+        const std::lock_guard lock(mutex);
+        if (stopping) return false;
+        taken.swap(submitted);
+    }
+    for (const auto& transfer : taken) Start(transfer, Hop::First(transfer->order));
+    return true;
+}
+
+void NetworkThread::Start(const std::shared_ptr<WebTransfer>& transfer, Hop hop) {
+    if (transfer->IsDone()) return;
+    try {
+        if (transfer->order.allowLocalFile && hop.redirects == 0 && hop.url.starts_with(FileScheme)) {
+            return ReadLocalFile(*transfer, std::string_view(hop.url).substr(FileScheme.size()));
+        }
+        auto exchange = std::make_unique<HttpExchange>(transfer, std::move(hop));
+        CURL* handle = exchange->Handle();
+        if (const CURLMcode error = curl_multi_add_handle(multi, handle)) throw IOException(curl_multi_strerror(error));
+        exchanges.emplace(handle, std::move(exchange));
+    } catch (const std::exception& error) {
+        transfer->Fail(error.what());
+    }
+}
+
+void NetworkThread::ConcludeFinished() {
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        const CURLcode result = message->data.result;
+        const auto exchange = std::move(exchanges.extract(message->easy_handle).mapped());
+        curl_multi_remove_handle(multi, exchange->Handle());
+        if (auto next = exchange->Conclude(result)) Start(exchange->Transfer(), std::move(*next));
+    }
+}
+
+void NetworkThread::DropEnded() {
+    std::erase_if(exchanges, [&](const auto& entry) {
+        if (!entry.second->Transfer()->IsDone()) return false;
+        curl_multi_remove_handle(multi, entry.first);
+        return true;
+    });
+}
+
+}  // namespace torvane

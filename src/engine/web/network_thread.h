@@ -1,0 +1,44 @@
+// The thread that does the web client's input and output. Private to the web client.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/web/http_exchange.h"
+
+namespace torvane {
+
+class NetworkThread {
+public:
+    NetworkThread();
+    // Joins the thread. What has not ended by then fails.
+    ~NetworkThread();
+
+    void Submit(std::shared_ptr<WebTransfer> transfer);
+    // Has the thread look for transfers that were ended from outside.
+    void Wake();
+
+private:
+    void Run();
+    // False when the thread is to stop.
+    bool TakeSubmitted();
+    void Start(const std::shared_ptr<WebTransfer>& transfer, Hop hop);
+    void ConcludeFinished();
+    void DropEnded();
+
+    CURLM* multi;
+    std::map<CURL*, std::unique_ptr<HttpExchange>> exchanges;  // the thread's own
+
+    std::mutex mutex;
+    std::vector<std::shared_ptr<WebTransfer>> submitted;
+    bool stopping = false;
+
+    std::thread thread;
+};
+
+}  // namespace torvane
