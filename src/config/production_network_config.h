@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/action.h"
+#include "base/bytes.h"
 #include "base/url.h"
 #include "engine/scene/component.h"
 
@@ -93,7 +94,7 @@ public:
     static bool IsLegacyGameRequest(const Url& endpoint);
 
     // The payload of a signed envelope, as strict UTF-8. InvalidDataException when the envelope is refused,
-    // FormatException when it cannot be read. Any thread may call.
+    // FormatException for malformed Base64 or UTF-8 in it. Any thread may call.
     static std::string VerifyPayload(std::string_view wire, std::span<const Key> keys, size_t maxBytes);
     static std::string Verify(std::string_view wire, const Bootstrap& trust) {
         return VerifyPayload(wire, trust.keys, MaxBytes);
@@ -104,6 +105,24 @@ public:
 
     // Unix seconds on the engine's clock.
     static int64_t Now();
+
+private:
+    Routine Run(Action<> ready);
+    void LoadTrust();
+    void LoadCache();
+    Routine RefreshRemote();
+    // Takes a downloaded envelope through all its stages. False, with an error in the log, when one refuses it.
+    bool Adopt(ByteView body);
+    void ShowPrompt();
+    void HidePrompt();
+
+    Bootstrap bootstrap;
+    // The highest revision that was ever accepted. It bars a rollback even when it has expired and is not current.
+    int64_t highestRevision = 0;
+    std::string highestJson;
+    int cacheSlot = -1;  // the cache file that holds it
+    bool retryRequested = false;
+    bool startupPromptVisible = false;
 };
 
 }  // namespace torvane
