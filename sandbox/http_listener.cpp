@@ -38,7 +38,8 @@ public:
         return tls ? SSL_read(tls, data, static_cast<int>(size)) : recv(descriptor, data, size, 0);
     }
     ssize_t write(const char* data, size_t size) override {
-        const ssize_t sent = tls ? SSL_write(tls, data, static_cast<int>(size)) : send(descriptor, data, size, MSG_NOSIGNAL);
+        const ssize_t sent =
+            tls ? SSL_write(tls, data, static_cast<int>(size)) : send(descriptor, data, size, MSG_NOSIGNAL);
         return sent > 0 ? sent : -1;
     }
     void get_remote_ip_and_port(std::string&, int&) const override {}
@@ -145,7 +146,8 @@ private:
 
     void Serve(int descriptor, int number) {
         const timeval forever{};
-        for (const int option : {SO_RCVTIMEO, SO_SNDTIMEO}) setsockopt(descriptor, SOL_SOCKET, option, &forever, sizeof forever);
+        for (const int option : {SO_RCVTIMEO, SO_SNDTIMEO})
+            setsockopt(descriptor, SOL_SOCKET, option, &forever, sizeof forever);
 
         Connection connection(descriptor, context.get());
         const auto prepare = [&](httplib::Request& request) {
@@ -159,7 +161,8 @@ private:
         while (process_request(connection, false, closed, prepare) && !closed) continue;
     }
 
-    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context = Owned(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context =
+        Owned(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
     std::mutex mutex;
     std::set<int> open;
     int accepted = 0;

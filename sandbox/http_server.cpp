@@ -85,7 +85,8 @@ public:
     };
 
     explicit State(const Identity& identity)
-        : listener(std::make_unique<HttpListener>(identity, [this](const Request& request) { return Answer(request); })),
+        : listener(
+              std::make_unique<HttpListener>(identity, [this](const Request& request) { return Answer(request); })),
           port(listener->Port()) {}
 
     mutable std::mutex mutex;
@@ -137,7 +138,8 @@ private:
 
     Handler FindHandler(const Request& request) const {
         for (const RouteEntry& route : routes | std::views::reverse) {
-            const bool fits = route.path.ends_with('/') ? request.path.starts_with(route.path) : request.path == route.path;
+            const bool fits =
+                route.path.ends_with('/') ? request.path.starts_with(route.path) : request.path == route.path;
             if (fits && route.method == request.method) return route.handler;
         }
         return nullptr;

@@ -30,7 +30,8 @@ std::string Pem(Write write) {
 
 std::string PemOfNewKey(EVP_PKEY* made) {
     const auto key = Owned(made, EVP_PKEY_free);
-    return Pem([&](BIO* out) { return PEM_write_bio_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
+    return Pem(
+        [&](BIO* out) { return PEM_write_bio_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
 }
 
 template <class T>
@@ -99,17 +100,18 @@ Identity IssueCertificate(const CertificateRequest& request, std::string keyPem,
     Checked(X509_NAME_add_entry_by_txt(X509_get_subject_name(certificate), "CN", MBSTRING_UTF8,
                                        AsBytes(request.commonName).data(), -1, -1, 0));
 
-    for (const auto& [nid, value] : {std::pair(NID_basic_constraints, request.basicConstraints),
-                                     std::pair(NID_key_usage, request.keyUsage),
-                                     std::pair(NID_ext_key_usage, request.extendedKeyUsage),
-                                     std::pair(NID_subject_alt_name, request.subjectAltName)}) {
+    for (const auto& [nid, value] :
+         {std::pair(NID_basic_constraints, request.basicConstraints), std::pair(NID_key_usage, request.keyUsage),
+          std::pair(NID_ext_key_usage, request.extendedKeyUsage),
+          std::pair(NID_subject_alt_name, request.subjectAltName)}) {
         if (value.empty()) continue;
         const auto extension = Owned(X509V3_EXT_conf_nid(nullptr, nullptr, nid, value.c_str()), X509_EXTENSION_free);
         Checked(X509_add_ext(certificate, extension.get(), -1));
     }
 
     if (issuer) {
-        Checked(X509_set_issuer_name(certificate, X509_get_subject_name(ReadCertificate(issuer->certificatePem).get())));
+        Checked(
+            X509_set_issuer_name(certificate, X509_get_subject_name(ReadCertificate(issuer->certificatePem).get())));
     } else {
         Checked(X509_set_issuer_name(certificate, X509_get_subject_name(certificate)));
     }

@@ -76,7 +76,8 @@ void Sandbox::PublishConfiguration(const Json& configuration) {
 
 std::vector<std::string> Sandbox::ConnectTo() const {
     std::vector<std::string> list;
-    for (const auto& [from, port] : mappings) list.push_back(fmt::format("{}:{}:127.0.0.1:{}", from.first, from.second, port));
+    for (const auto& [from, port] : mappings)
+        list.push_back(fmt::format("{}:{}:127.0.0.1:{}", from.first, from.second, port));
     return list;
 }
 

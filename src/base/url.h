@@ -11,7 +11,9 @@ struct Url {
     // Nothing when `text` is not an absolute URL.
     static std::optional<Url> Parse(std::string_view text);
 
-    bool SameOrigin(const Url& other) const { return scheme == other.scheme && host == other.host && port == other.port; }
+    bool SameOrigin(const Url& other) const {
+        return scheme == other.scheme && host == other.host && port == other.port;
+    }
 
     std::string scheme;  // lower case
     std::string host;    // lower case; an IPv6 address keeps its brackets

@@ -1,6 +1,7 @@
 // Reads the envelope, the bootstrap record and the configuration. A member that is absent or null keeps its default.
 #include "config/documents.h"
 
+#include <algorithm>
 #include <concepts>
 #include <utility>
 
@@ -61,6 +62,9 @@ bool Read(const Json& value, Key& key) {
 }  // namespace
 
 std::optional<Envelope> Envelope::Parse(std::string_view wire) {
+    // Nobody has vouched for this text yet, and reading an object takes time by the square of its members.
+    constexpr int MaxMembers = 1024;
+    if (std::ranges::count(wire, ':') > MaxMembers) return std::nullopt;
     try {
         const Json object = ParseJson(wire);
         if (!object.is_object()) return std::nullopt;

@@ -55,8 +55,9 @@ bool FieldRules::IsInForce(const Config& c, int64_t now) {
 }
 
 void ProductionNetworkConfig::Validate(const Config& c, int64_t now, bool /*editorTest*/) {
-    Demand(c.environment == "torvane-production" && c.schemaVersion == 1 && c.revision >= 1 && c.revision <= MaxRevision,
-           "环境或版本错误");
+    Demand(
+        c.environment == "torvane-production" && c.schemaVersion == 1 && c.revision >= 1 && c.revision <= MaxRevision,
+        "环境或版本错误");
     Demand(FieldRules::IsInForce(c, now), "配置有效期错误");
     CheckGameEndpoints(c);
     CheckWebEndpoints(c);

@@ -61,7 +61,7 @@ std::string ReadCache(int slot) {
 }
 
 void PublishEndpoints(const Config& c) {
-    auto& endpoints = Util::Endpoints();
+    auto& endpoints = Util::Values();
     endpoints.PayWeb = c.adminBase;
     endpoints.GameDownLaod = c.downloadPage;
     endpoints.LaodImage = c.fileDownloadBase;

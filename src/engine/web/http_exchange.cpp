@@ -25,19 +25,6 @@ bool IsRedirect(const ResponseHead& head) {
     return ((status >= 301 && status <= 303) || status == 307 || status == 308) && head.Header("Location");
 }
 
-// `reference` seen from `base`, or "" when that is no URL.
-std::string Resolve(const std::string& base, const std::string& reference) {
-    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parser(curl_url(), curl_url_cleanup);
-    char* resolved = nullptr;
-    if (curl_url_set(parser.get(), CURLUPART_URL, base.c_str(), 0) ||
-        curl_url_set(parser.get(), CURLUPART_URL, reference.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE) ||
-        curl_url_get(parser.get(), CURLUPART_URL, &resolved, 0)) {
-        return "";
-    }
-    const std::unique_ptr<char, decltype(&curl_free)> owner(resolved, curl_free);
-    return resolved;
-}
-
 // libcurl reads a null pointer as "no data", which differs from empty data.
 const char* DataOf(const Bytes& bytes) { return bytes.empty() ? "" : AsText(bytes).data(); }
 
@@ -45,7 +32,8 @@ const char* DataOf(const Bytes& bytes) { return bytes.empty() ? "" : AsText(byte
 
 template <class T>
 void HttpExchange::Set(CURLoption option, T value) {
-    if (const CURLcode error = curl_easy_setopt(easy.get(), option, value)) throw IOException(curl_easy_strerror(error));
+    if (const CURLcode error = curl_easy_setopt(easy.get(), option, value))
+        throw IOException(curl_easy_strerror(error));
 }
 
 void HttpExchange::Append(List& list, const std::string& line) {
@@ -97,14 +85,17 @@ void HttpExchange::SetTrust() {
         return;
     }
 
-    hook = [handler = order.certificateHandler](ByteView der, const auto&) { return handler->ValidateCertificate(der); };
+    hook = [handler = order.certificateHandler](ByteView der, const auto&) {
+        return handler->ValidateCertificate(der);
+    };
     Set(CURLOPT_CAINFO, none);
     Set(CURLOPT_SSL_VERIFYHOST, 0L);
     Set(CURLOPT_SSL_CTX_DATA, &hook);
-    Set(CURLOPT_SSL_CTX_FUNCTION, +[](CURL*, void* context, void* data) {
-        InstallCertificateHook(static_cast<ssl_ctx_st*>(context), *static_cast<CertificateHook*>(data));
-        return CURLE_OK;
-    });
+    Set(
+        CURLOPT_SSL_CTX_FUNCTION, +[](CURL*, void* context, void* data) {
+            InstallCertificateHook(static_cast<ssl_ctx_st*>(context), *static_cast<CertificateHook*>(data));
+            return CURLE_OK;
+        });
     // A pooled connection or a resumed session would skip the hook, or lend its verdict to another request.
     Set(CURLOPT_FRESH_CONNECT, 1L);
     Set(CURLOPT_FORBID_REUSE, 1L);
@@ -146,20 +137,23 @@ void HttpExchange::SetHeaders() {
 void HttpExchange::SetCallbacks() {
     Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     Set(CURLOPT_HEADERDATA, this);
-    Set(CURLOPT_HEADERFUNCTION, +[](char* data, size_t, size_t size, void* self) -> size_t {
-        return static_cast<HttpExchange*>(self)->ReadHeaderLine({data, size}) ? size : 0;
-    });
+    Set(
+        CURLOPT_HEADERFUNCTION, +[](char* data, size_t, size_t size, void* self) -> size_t {
+            return static_cast<HttpExchange*>(self)->ReadHeaderLine({data, size}) ? size : 0;
+        });
     Set(CURLOPT_WRITEDATA, transfer.get());
-    Set(CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t size, void* target) -> size_t {
-        return static_cast<WebTransfer*>(target)->Receive(AsBytes({data, size})) ? size : 0;
-    });
+    Set(
+        CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t size, void* target) -> size_t {
+            return static_cast<WebTransfer*>(target)->Receive(AsBytes({data, size})) ? size : 0;
+        });
     if (hop.method == "GET") return;
     Set(CURLOPT_NOPROGRESS, 0L);
     Set(CURLOPT_XFERINFODATA, transfer.get());
-    Set(CURLOPT_XFERINFOFUNCTION, +[](void* target, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent) {
-        if (total > 0) static_cast<WebTransfer*>(target)->uploadProgress = static_cast<float>(1.0 * sent / total);
-        return 0;
-    });
+    Set(
+        CURLOPT_XFERINFOFUNCTION, +[](void* target, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent) {
+            if (total > 0) static_cast<WebTransfer*>(target)->uploadProgress = static_cast<float>(1.0 * sent / total);
+            return 0;
+        });
 }
 
 bool HttpExchange::ReadHeaderLine(std::string_view line) {
@@ -206,7 +200,7 @@ std::optional<Hop> HttpExchange::FollowRedirect() {
         transfer->Fail("Redirect limit exceeded");
         return std::nullopt;
     }
-    Hop next{Resolve(hop.url, *head.Header("Location")), hop.method, hop.redirects + 1, hop.leftOrigin};
+    Hop next{ResolveUrl(hop.url, *head.Header("Location")).value_or(""), hop.method, hop.redirects + 1, hop.leftOrigin};
     if (head.status == 303 || (head.status <= 302 && hop.method == "POST")) next.method = "GET";
     const auto target = Url::Parse(next.url);
     if (!target || !target->SameOrigin(url)) next.leftOrigin = true;

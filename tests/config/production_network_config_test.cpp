@@ -1,0 +1,278 @@
+#include <fmt/format.h>
+
+#include "base/files.h"
+#include "base/json.h"
+#include "base/text.h"
+#include "config/trust_settings.h"
+#include "core/util.h"
+#include "engine/web/web_request.h"
+#include "support/sandbox/test_sandbox.h"
+#include "ui/loading.h"
+#include "ui/tips.h"
+
+namespace torvane {
+namespace {
+
+using Network = ProductionNetworkConfig;
+using sandbox::ConfigPath;
+using sandbox::Fault;
+using sandbox::WebOrigin;
+
+constexpr const char* NoConfiguration = "新正式服网络配置缺失或过期";
+
+class ProductionNetworkConfigTest : public SandboxTest {
+protected:
+    Json Revision(int64_t revision, const Json& patch = Json::object()) {
+        Json configuration = servers.Configuration(Network::Now());
+        configuration["revision"] = revision;
+        configuration.merge_patch(patch);
+        return configuration;
+    }
+    std::string Signed(const Json& configuration) { return servers.ConfigKey().Sign(configuration.dump()); }
+
+    std::string CachePath(int slot) { return folder / fmt::format("data/torvane-production-network-{}.json", slot); }
+    void Cache(int slot, const Json& configuration) { Files::Replace(CachePath(slot), Signed(configuration)); }
+    std::string Cached(int slot) { return Files::ReadText(CachePath(slot)); }
+
+    // Each is true when it ends in the ready action, false when it ends at the retry prompt.
+    bool Start() {
+        readyCalls = 0;
+        Network::Begin([this] { ++readyCalls; });
+        return Settle();
+    }
+    bool Retry() {
+        UpdateTip::OnSureHandler();
+        return Settle();
+    }
+    bool Settle() {
+        EXPECT_TRUE(StepUntil([&] { return readyCalls > 0 || UpdateTip::Message(); }));
+        EXPECT_EQ(log.TakeErrors("无有效配置，等待下次读取"), readyCalls > 0 ? 0 : 1);
+        return readyCalls > 0;
+    }
+
+    // Moves on to the next silent refresh and waits for `text` to be logged.
+    void RefreshUntil(std::string_view text) {
+        const int before = log.Count(text);
+        Step(1, 300.1);
+        ASSERT_TRUE(StepUntil([&] { return log.Count(text) > before; }));
+    }
+
+    std::vector<std::string> RequestedPaths() {
+        std::vector<std::string> paths;
+        for (const auto& request : web.Requests()) paths.push_back(request.path);
+        return paths;
+    }
+
+    WebRequest SendGameRequest(const std::string& url) {
+        auto request = WebRequest::Get(url);
+        Network::ConfigureGameRequest(request);
+        request.Send();
+        EXPECT_TRUE(StepUntil([&] { return request.IsDone(); }));
+        return request;
+    }
+
+    sandbox::HttpServer& web = servers.Web();
+    int readyCalls = 0;
+};
+
+TEST_F(ProductionNetworkConfigTest, FetchedConfigurationIsPublishedAndCarriesAnOfflineStart) {
+    const Json configuration = Revision(3);
+    servers.PublishConfiguration(configuration);
+    EXPECT_EQ(Network::SnapshotJson(), "");
+    EXPECT_RAISES(Network::Require(), InvalidOperationException, NoConfiguration);
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Network::SnapshotJson(), configuration.dump());
+    EXPECT_EQ(Util::Values().GameApi, "https://192.88.99.1:2300/v1/");
+    EXPECT_EQ(Util::Values().Statistics, WebOrigin + "/admin/api/");
+    EXPECT_EQ(AsText(Files::Read(CachePath(0))), std::string(ByteOrderMark) + Signed(configuration));
+    EXPECT_RAISES(Network::Begin({}), InvalidOperationException, "网络配置启动重复");
+
+    Restart();
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(Files::Exists(CachePath(1))) << "the same revision is not written again";
+
+    web.Stop();
+    Restart();
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(log.Has("配置请求失败 status=0 networkError=True httpError=False"));
+    EXPECT_EQ(Network::Require()->revision, 3);
+}
+
+TEST_F(ProductionNetworkConfigTest, StartWaitsAtThePromptUntilARetryOrTheTimerSucceeds) {
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(Loading::Current().title, "正式服配置暂不可用，请点击重试");
+    EXPECT_FALSE(Retry());
+    EXPECT_EQ(log.Count("status=404 networkError=False httpError=True"), 2);
+
+    servers.PublishConfiguration(Revision(1));
+    Step(1, 300.1);
+    EXPECT_EQ(Loading::Current().title, "正在重新获取正式服配置…");
+    EXPECT_TRUE(Settle());
+    EXPECT_FALSE(UpdateTip::Message());
+}
+
+TEST_F(ProductionNetworkConfigTest, WithoutATrustRootNothingIsFetched) {
+    for (const auto& [record, message] : std::vector<std::pair<std::optional<std::string>, std::string>>{
+             {std::nullopt, "缺少正式服配置发现入口"},
+             {Json{{"configUrls", {WebOrigin + ConfigPath}}}.dump(), "配置签名公钥尚未接入，禁止手机发行"},
+         }) {
+        Restart();
+        Slot<TrustSettings>().bootstrap = record;
+        EXPECT_FALSE(Start());
+        EXPECT_EQ(log.TakeErrors("[NewProduction] " + message), 1);
+    }
+    EXPECT_TRUE(web.Requests().empty());
+}
+
+TEST_F(ProductionNetworkConfigTest, CandidatesAreTriedInOrderUntilTheFirstThatPasses) {
+    Cache(0, Revision(1, {{"configUrls", {WebOrigin + "/silent", WebOrigin + "/moved", WebOrigin + "/long"}}}));
+    Json record = ParseJson(*Slot<TrustSettings>().bootstrap);
+    record["configUrls"] = {"http://" + sandbox::WebHost + ConfigPath, WebOrigin + ConfigPath, WebOrigin + "/unused"};
+    Slot<TrustSettings>().bootstrap = record.dump();
+    servers.PublishConfiguration(Revision(2));
+    std::string tooLong = Signed(Revision(9));
+    tooLong.resize(Network::MaxBytes + 1, ' ');
+    web.Inject("/silent", Fault::Hang());
+    web.Inject("/moved", Fault::Redirect(ConfigPath));
+    web.Inject("/long", Fault::Answer(sandbox::Response::Text(tooLong)));
+
+    Network::Begin([this] { ++readyCalls; });
+    ASSERT_TRUE(StepUntil([&] { return !web.Requests().empty(); }));
+    Step(1, 7.9);
+    EXPECT_EQ(readyCalls, 0) << "a valid cache does not skip the fetch";
+    Step(1, 0.2);
+    ASSERT_TRUE(Settle());
+    EXPECT_THAT(RequestedPaths(), testing::ElementsAre("/silent", "/moved", "/long", ConfigPath));
+    EXPECT_EQ(Network::Require()->revision, 2);
+}
+
+TEST_F(ProductionNetworkConfigTest, RefusedRefreshKeepsWhatIsCurrentAndWhatIsCached) {
+    const Json current = Revision(5);
+    servers.PublishConfiguration(current);
+    ASSERT_TRUE(Start());
+
+    const sandbox::SigningKey forger{servers.ConfigKey().id, servers.ResourceKey().keyPem};
+    for (const auto& [wire, refusal] : std::vector<std::pair<std::string, std::string>>{
+             {Revision(6).dump(), "未知签名密钥"},
+             {forger.Sign(Revision(6).dump()), "stage=signature type=InvalidDataException"},
+             {servers.ConfigKey().Sign("{"), "stage=payload type=FormatException"},
+             {Signed(Revision(6, {{"expiresAt", Network::Now() + 1}})), "配置有效期错误"},
+             {Signed(Revision(4)), "配置回退或同版本内容冲突"},
+             {Signed(Revision(5, {{"downloadPage", "https://a.test/"}})), "配置回退或同版本内容冲突"},
+         }) {
+        Files::Replace(servers.WebRoot() + ConfigPath, wire);
+        RefreshUntil("配置拒绝，保留上次版本");
+        EXPECT_EQ(log.TakeErrors(refusal), 1) << refusal;
+        EXPECT_EQ(Network::SnapshotJson(), current.dump());
+        EXPECT_FALSE(Files::Exists(CachePath(1)));
+    }
+
+    Files::CreateFolder(CachePath(1) + "/in-the-way");
+    servers.PublishConfiguration(Revision(6));
+    RefreshUntil("stage=persist");
+    EXPECT_EQ(log.TakeErrors("stage=persist type=IOException"), 1);
+    EXPECT_EQ(Network::Require()->revision, 5);
+}
+
+TEST_F(ProductionNetworkConfigTest, ExpiryAfterTheStartFailsSilentlyUntilANewerRevisionArrives) {
+    servers.PublishConfiguration(Revision(1, {{"expiresAt", Network::Now() + 100}}));
+    Network::Begin([this] {
+        ++readyCalls;
+        throw IOException("The start failed");
+    });
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(log.TakeErrors("The start failed"), 1);
+    web.Inject(ConfigPath, Fault::Status(503), 1);
+    RefreshUntil("status=503");
+    EXPECT_RAISES(Network::SnapshotJson(), InvalidOperationException, NoConfiguration);
+    EXPECT_RAISES(SendGameRequest(WebOrigin), InvalidOperationException, NoConfiguration);
+    EXPECT_FALSE(UpdateTip::Message());
+
+    for (const int revision : {2, 3}) {
+        const Json next = Revision(revision);
+        servers.PublishConfiguration(next);
+        RefreshUntil(fmt::format("network revision={}", revision));
+        EXPECT_EQ(Cached((revision + 1) % 2), Signed(next));
+    }
+    EXPECT_EQ(Network::Require()->revision, 3);
+    EXPECT_EQ(readyCalls, 1);
+}
+
+TEST_F(ProductionNetworkConfigTest, CachedRevisionThatIsNotInForceStillBarsARollback) {
+    const int64_t now = Network::Now();
+    for (const Json& times : {Json{{"issuedAt", now - 9}, {"expiresAt", now}}, Json{{"issuedAt", now + 301}}}) {
+        Restart();
+        Cache(0, Revision(5));
+        Cache(1, Revision(6, times));
+        servers.PublishConfiguration(Revision(5));
+        EXPECT_FALSE(Start());
+        EXPECT_EQ(log.TakeErrors("低于已签名缓存的版本"), 1);
+
+        servers.PublishConfiguration(Revision(7));
+        EXPECT_TRUE(Retry());
+        EXPECT_EQ(Cached(0), Signed(Revision(7)));
+    }
+}
+
+TEST_F(ProductionNetworkConfigTest, TwoTextsOfOneRevisionInTheCacheDemandAHigherOne) {
+    Cache(0, Revision(7));
+    Cache(1, Revision(7, {{"downloadPage", "https://a.test/"}}));
+    servers.PublishConfiguration(Revision(7));
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(log.TakeErrors("签名缓存同版本冲突，必须发布更高版本"), 1);
+    EXPECT_EQ(log.TakeErrors("低于已签名缓存的版本"), 1);
+
+    servers.PublishConfiguration(Revision(8));
+    EXPECT_TRUE(Retry());
+    EXPECT_EQ(Cached(1), Signed(Revision(8)));
+}
+
+TEST_F(ProductionNetworkConfigTest, DamagedCacheFileIsPassedOverForTheOther) {
+    std::string oversized = Signed(Revision(9));
+    oversized.resize(Network::MaxBytes + 1, ' ');
+    Cache(1, Revision(2));
+    for (const std::string& damaged :
+         {oversized, servers.ResourceKey().Sign(Revision(9).dump()), std::string("{\"k")}) {
+        Restart();
+        Files::Replace(CachePath(0), damaged);
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(Network::Require()->revision, 2);
+    }
+    EXPECT_EQ(log.Count("缓存未采用: InvalidDataException"), 3);
+}
+
+TEST_F(ProductionNetworkConfigTest, LoginServerIsJudgedByThePinsAndNeverRedirects) {
+    const std::string login = "https://192.88.99.1:2300/v1/login";
+    servers.Login().Route("GET", "/v1/", [](const auto&) { return sandbox::Response::Text("welcome"); });
+    servers.MakeCurrent(Revision(1));
+    EXPECT_EQ(SendGameRequest(login).Text(), "welcome");
+    servers.Login().Inject("/v1/", Fault::Redirect("/v1/other"), 1);
+    EXPECT_EQ(SendGameRequest(login).ResponseCode(), 302);
+    web.Inject("/moved", Fault::Redirect(ConfigPath));
+    EXPECT_TRUE(SendGameRequest(WebOrigin + "/moved").Succeeded()) << "other servers keep the ordinary rules";
+
+    servers.MakeCurrent(Revision(2, {{"gameTlsSpkiSha256", {std::string(64, '0')}}}));
+    EXPECT_TRUE(SendGameRequest(login).IsNetworkError());
+    EXPECT_EQ(servers.Login().Requests().size(), 2u);
+}
+
+TEST_F(ProductionNetworkConfigTest, PlainHttpReachesTheLegacyEntryAndNothingElse) {
+    const std::string entry = "http://192.88.99.1:2300/v1/login";
+    const char* refusal = "HTTP 请求不属于签名配置的兼容游戏入口";
+    servers.MakeCurrent();
+    EXPECT_RAISES(SendGameRequest(entry), InvalidOperationException, refusal);
+
+    servers.MakeCurrent(sandbox::Transport::Legacy);
+    EXPECT_EQ(SendGameRequest(entry).RedirectLimit(), 0);
+    EXPECT_EQ(servers.Login().Requests().size(), 1u);
+    for (const char* url :
+         {"http://192.88.99.1:2301/v1/", "HTTP://192.88.99.2:2300/v1/", "http://192.88.99.1:2300/v2/",
+          "http://192.88.99.1:2300/v1/../admin", "http://u@192.88.99.1:2300/v1/", "http://192.88.99.1:2300/v1/#f"}) {
+        EXPECT_RAISES(SendGameRequest(url), InvalidOperationException, refusal) << url;
+    }
+    EXPECT_THROW(SendGameRequest("192.88.99.1:2300/admin"), FormatException);
+}
+
+}  // namespace
+}  // namespace torvane
