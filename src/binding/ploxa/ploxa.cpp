@@ -1,0 +1,11 @@
+#include "binding/ploxa/ploxa.h"
+
+namespace torvane {
+
+void BindPloxa(ScriptSurface& surface) {
+    BindPloxaGeometry(surface);
+    BindPloxaScene(surface);
+    BindPloxaApplication(surface);
+}
+
+}  // namespace torvane

@@ -1,0 +1,16 @@
+// The engine's script surface, under the global `Ploxa`.
+#pragma once
+
+namespace torvane {
+
+class ScriptSurface;
+
+// All of it.
+void BindPloxa(ScriptSurface& surface);
+
+// Its areas.
+void BindPloxaGeometry(ScriptSurface& surface);
+void BindPloxaScene(ScriptSurface& surface);
+void BindPloxaApplication(ScriptSurface& surface);
+
+}  // namespace torvane

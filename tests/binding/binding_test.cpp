@@ -1,0 +1,233 @@
+#include <thread>
+
+#include "base/scope_exit.h"
+#include "binding/surface.h"
+#include "engine/scene/scene_object.h"
+#include "support/lua/lua_test.h"
+
+namespace torvane {
+namespace {
+
+using ::testing::HasSubstr;
+
+enum class Suit { Hearts = 1, Spades = 4 };
+
+struct Padding {
+    virtual ~Padding() = default;
+    int64_t unused = 0;
+};
+
+struct Pile {
+    virtual ~Pile() = default;
+    int Count() const { return count; }
+    int count = 0;
+    std::string label;
+};
+
+// Its bound base does not lie at its own address.
+struct Deck : Padding, Pile {
+    explicit Deck(int cards) { count = cards; }
+};
+
+struct Dealer : Component {
+    Routine Deal(int cards) {
+        for (dealt = 0; dealt < cards; ++dealt) co_await NextFrame();
+    }
+    int dealt = 0;
+    Action<int> onDealt;
+    Action<SceneObject&> onSeated;
+};
+
+struct UnboundDealer : Dealer {};
+
+struct Kept {
+    LuaFunctionHandle function;
+    std::shared_ptr<Pile> pile;
+    int unwound = 0;
+    int score = 0;
+};
+
+void BindCards(ScriptSurface& surface) {
+    const auto host = surface.Host();
+    host.Enum<Suit>("Suit", {{"Hearts", Suit::Hearts}, {"Spades", Suit::Spades}});
+    host.Class<Deck, Pile>("Deck").Constructor<int>();
+    host.Class<Pile>("Pile").Method("Count", &Pile::Count).Field("label", &Pile::label);
+    host.Class<Dealer, Component>("Dealer")
+        .Method("Deal", &Dealer::Deal)
+        .ReadOnlyField("dealt", &Dealer::dealt)
+        .Field("onDealt", &Dealer::onDealt)
+        .Event("OnSeated", &Dealer::onSeated);
+    host.Statics("T")
+        .Static("Int", [](int value) { return value; })
+        .Static("Long", [](int64_t value) { return value; })
+        .Static("Float", [](float value) { return value; })
+        .Static("Text", [](const std::string& value) { return value; })
+        .Static("Raw", [](Bytes value) { return value; })
+        .Static("Suit", [](Suit value) { return value; })
+        .Static("List", [](std::vector<int> value) { return value; })
+        .Static("Pick", [](int) { return "integer"; })
+        .Static("Pick", [](float) { return "number"; })
+        .Static("Pick", [](Pile&, std::optional<bool>) { return "pile"; })
+        .Static("Out", [](int value) { return std::tuple(value > 0, std::optional<int>(), "last"); })
+        .Static("Fail", [] { throw InvalidOperationException("100% 失败"); })
+        .Static("Keep", [](LuaFunctionHandle function) { Slot<Kept>().function = std::move(function); })
+        .Static("Hold", [](std::shared_ptr<Pile> pile) { return Slot<Kept>().pile = std::move(pile); })
+        .Static("Around",
+                [](const std::function<int(int)>& inner) {
+                    const ScopeExit count([] { ++Slot<Kept>().unwound; });
+                    return inner(20) + 1;
+                })
+        .StaticField("score", []() -> int& { return Slot<Kept>().score; });
+}
+
+struct BindingTest : LuaTest {
+    BindingTest() : LuaTest({BindCards}) { Lua("T = Host.T"); }
+    LuaFunctionHandle& kept = Slot<Kept>().function;
+};
+
+TEST_F(BindingTest, ValuesCrossUnharmed) {
+    EXPECT_EQ(Show("T.Int(3.0), T.Long(math.mininteger), T.Float(0.5), T.Text('牌\\0') == '牌\\0', #T.Raw('\\xff\\0')"),
+              "3, -9223372036854775808, 0.5, true, 2");
+    EXPECT_EQ(Show("T.Suit(Host.Suit.Spades), table.unpack(T.List{7, 8})"), "4, 7, 8");
+    EXPECT_EQ(Show("T.Out(1)"), "true, nil, last");
+    EXPECT_EQ(Show("T.Pick(1), T.Pick(1.5), T.Pick(Host.Deck(1))"), "integer, number, pile");
+    Lua("T.score = 5 assert(T.score == 5) print('score', T.score)");
+    EXPECT_TRUE(log.Has("score\t5"));
+    EXPECT_EQ(Show("-Ploxa.Vector2(1, 2) * 2, Ploxa.Vector3(1, 2) == Ploxa.Vector3(1, 2, 0), Ploxa.Color.Black == "
+                   "Ploxa.Vector2.One"),
+              "(-2, -4), true, false");
+}
+
+TEST_F(BindingTest, BadInputNamesTheMemberAndTheArgument) {
+    Lua("deck = Host.Deck(52) dead = Ploxa.SceneObject('dead') Ploxa.Object.DestroyImmediate(dead)");
+    const std::pair<const char*, const char*> cases[] = {
+        {"T.Int('1')", "T.Int: argument 1: expected an integer, got a string"},
+        {"T.Int()", "T.Int: argument 1: expected an integer, got nil"},
+        {"T.Int(1, 2)", "T.Int: too many arguments"},
+        {"T.Int(1.5)", "got 1.5"},
+        {"T.Int(1 << 31)", "from -2147483648 to 2147483647, got 2147483648"},
+        {"T.Float(0/0)", "T.Float: argument 1: expected a finite number"},
+        {"T.Float(1e39)", "expected a finite number"},
+        {"T.Text('\\xff')", "T.Text: argument 1: the text is not valid UTF-8"},
+        {"T.Suit(2)", "2 is no Suit"},
+        {"T.List{1, 'x'}", "T.List: argument 1: in an item: expected an integer"},
+        {"T.Pick(deck, 1)", "T.Pick: argument 2: expected a boolean"},
+        {"T.Hold(io.stdout)", "expected a Pile, got a userdata"},
+        {"T.Hold(Ploxa.Vector2.One)", "expected a Pile, got a Vector2"},
+        {"T.score = {}", "T.score: expected an integer, got a table"},
+        {"deck.Count()", "Pile.Count: expected a Pile, got nil (call a method with a colon)"},
+        {"deck.lable = 'x'", "Deck has no property 'lable'"},
+        {"Host.Pile()", "Pile cannot be constructed"},
+        {"return dead.Name", "Object.Name: the SceneObject has been destroyed"},
+        {"Ploxa.SceneObject():AddComponent(Host.Deck)", "expected the class of a component, got the class Deck"},
+        {"Ploxa.Time.DeltaTime = 1", "Time.DeltaTime cannot be set"},
+        {"return Ploxa.Vector2.One / 0", "not finite"},
+        {"require 'io.missing'", "no script module 'io.missing'"},
+    };
+    for (const auto& [code, message] : cases) EXPECT_THAT(LuaError(code), HasSubstr(message)) << code;
+    EXPECT_EQ(LuaError("T.Fail()"), "100% 失败");
+}
+
+TEST_F(BindingTest, OneObjectIsOneValueOfItsMostDerivedClass) {
+    Lua(R"(local deck = Host.Deck(52)
+           deck.label = "blue"
+           assert(rawequal(T.Hold(deck), deck) and deck:Count() == 52))");
+    lua->CollectGarbage();
+    EXPECT_EQ(Slot<Kept>().pile->label, "blue");
+    EXPECT_EQ(Slot<Kept>().pile.use_count(), 1);
+
+    SetGlobal("dealer", SceneObject::Create("table").AddComponent<UnboundDealer>());
+    EXPECT_EQ(Show("dealer, rawequal(dealer, Ploxa.SceneObject.Find('table'):GetComponent(Host.Dealer))"),
+              "table (Dealer), true");
+}
+
+TEST_F(BindingTest, LuaErrorRunsDestructorsAndCarriesItsTraceback) {
+    EXPECT_EQ(Eval<int>("T.Around(function(n) return n * 2 end)"), 41);
+    EXPECT_THAT([&] { Lua("T.Around(function()\n error('deep') end)"); },
+                ::testing::ThrowsMessage<LuaException>(HasSubstr("test:2: deep\nstack traceback:")));
+    EXPECT_EQ(Slot<Kept>().unwound, 2);
+    EXPECT_THAT(LuaError("local function again() return T.Around(again) + 1 end again()"), HasSubstr("stack overflow"));
+}
+
+TEST_F(BindingTest, CallbackOutlivesTheCoroutineThatHandedItOver) {
+    Lua("coroutine.wrap(function() T.Keep(function(text, n) return text .. n end) end)()");
+    lua->CollectGarbage();
+    EXPECT_EQ(kept("hand ", 7).at(0).AsString(), "hand 7");
+}
+
+TEST_F(BindingTest, ActionsMixHostAndLuaHandlers) {
+    auto& dealer = SceneObject::Create("table").AddComponent<Dealer>();
+    int hostSum = 0;
+    dealer.onDealt = [&](int cards) { hostSum += cards; };
+    SetGlobal("dealer", dealer);
+    Lua(R"(sum = 0
+           function add(cards) sum = sum + cards end
+           dealer.onDealt = dealer.onDealt + add + add - add
+           dealer.onDealt(2))");
+    dealer.onDealt.WithoutScriptHandlers()(10);
+    EXPECT_EQ(hostSum, 12);
+    EXPECT_EQ(Eval<int>("sum"), 2);
+
+    Lua(R"(seated = dealer.OnSeated
+           local function once(who) names = (names or "") .. who.Name seated:RemoveListener(once) end
+           seated:AddListener(once)
+           seated:Invoke(dealer.SceneObject))");
+    dealer.onSeated(dealer.GetSceneObject());
+    EXPECT_EQ(Show("names"), "table");
+    DestroyImmediate(&dealer);
+    EXPECT_THAT(LuaError("seated:RemoveAllListeners()"), HasSubstr("destroyed"));
+}
+
+TEST_F(BindingTest, RoutineFromAScriptEndsWithTheComponentThatMadeIt) {
+    Lua(R"(dealer = Ploxa.SceneObject():AddComponent(Host.Dealer)
+           other = Ploxa.SceneObject():AddComponent(Host.Dealer)
+           deal, spare = dealer:Deal(100), dealer:Deal(1)
+           running = other:StartRoutine(deal))");
+    Step(3);
+    EXPECT_EQ(Show("dealer.dealt, running.IsDone"), "3, false");
+    EXPECT_THAT(LuaError("other:StartRoutine(deal)"), HasSubstr("started before"));
+    Lua("Ploxa.Object.Destroy(dealer)");
+    Step(2);
+    EXPECT_TRUE(Eval<bool>("running.IsDone"));
+    EXPECT_THAT(LuaError("other:StartRoutine(spare)"), HasSubstr("destroyed"));
+}
+
+TEST_F(BindingTest, ScriptMayCloseItsOwnMachine) {
+    SetGlobal("close", Action<>([&] { lua.reset(); }));
+    Lua("T.Keep(function() close() T.Keep(print) T.score = #string.rep('x', 9) end)");
+    kept();
+    EXPECT_EQ(Slot<Kept>().score, 9);
+    EXPECT_FALSE(kept);
+    EXPECT_TRUE(kept().empty());
+}
+
+TEST_F(BindingTest, FinalizerThatRaisesOrResurrectsDoesNoHarm) {
+    Lua(R"(do
+               local holder = setmetatable({}, {__gc = function(self) ghost = self.deck end})
+               holder.deck = Host.Deck(1)
+           end
+           collectgarbage()
+           T.Keep(function() end)
+           setmetatable({}, {__gc = function() error("in finalizer") end}))");
+    const auto pushUntilCollected = [&] {
+        for (int i = 0; i < 1000; ++i) kept(std::string(10000, 'x'));
+    };
+    EXPECT_RAISES(pushUntilCollected(), LuaException, "in finalizer");
+    EXPECT_THAT(LuaError("ghost:Count()"), HasSubstr("the Deck has been destroyed"));
+}
+
+TEST_F(BindingTest, HandleDroppedOnAnotherThreadIsReleasedByTheTick) {
+    Lua("local upvalue = {} weak = setmetatable({upvalue}, {__mode = 'v'}) T.Keep(function() return upvalue end)");
+    std::jthread worker([function = std::exchange(kept, nullptr)]() mutable {
+        EXPECT_RAISES(function(), InvalidOperationException, "thread");
+        function = nullptr;
+    });
+    lua->CollectGarbage();
+    worker.join();
+    lua->Tick();
+    lua->CollectGarbage();
+    EXPECT_EQ(Show("weak[1]"), "nil");
+}
+
+}  // namespace
+}  // namespace torvane
