@@ -50,7 +50,7 @@ public:
         static Config Parse(std::string_view json);
 
         std::string environment;
-        int32_t schemaVersion = 0;
+        int64_t schemaVersion = 0;
         int64_t revision = 0;
         int64_t issuedAt = 0;  // Unix seconds
         int64_t expiresAt = 0;

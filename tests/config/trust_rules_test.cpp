@@ -81,7 +81,7 @@ TEST_F(TrustRulesTest, EachBrokenFieldIsRefusedWithItsOwnText) {
         {{{"issuedAt", Now + 300}, {"revision", 9007199254740991}}, ""},
         {pins({pin, std::string(64, '0')}), ""},
         {{{"environment", "torvane-test"}}, "环境或版本错误"},
-        {{{"schemaVersion", 2}}, "环境或版本错误"},
+        {{{"schemaVersion", (int64_t{1} << 32) + 1}}, "环境或版本错误"},
         {{{"revision", nullptr}}, "环境或版本错误"},
         {{{"revision", 9007199254740992}}, "环境或版本错误"},
         {{{"issuedAt", Now + 301}}, "配置有效期错误"},
@@ -115,7 +115,6 @@ TEST_F(TrustRulesTest, EachBrokenFieldIsRefusedWithItsOwnText) {
 
     EXPECT_EQ(Refusal(Json::object(), sandbox::Transport::Legacy), "");
     EXPECT_EQ(Refusal({{"gameTlsSpkiSha256", nullptr}}, sandbox::Transport::Legacy), "游戏传输模式与证书信任不匹配");
-    EXPECT_THROW(Refusal({{"schemaVersion", (int64_t{1} << 32) + 1}}), FormatException);
     EXPECT_THROW(Refusal({{"revision", "7"}}), FormatException);
 }
 
