@@ -1,0 +1,16 @@
+-- What the host calls once everything stands, and when the app leaves or returns to the front.
+local Screens = require "Logic/Screens"
+local Tour = require "Logic/Tour"
+
+Game = {}
+
+function Game.OnInitOK()
+    GameManager.Instance.CanCheck = true
+    print("[Sample] ready")
+    if Tour.IsWanted() then Tour.Play() else Screens.Open("Lobby") end
+end
+
+SessionLifecycleManager = {}
+
+function SessionLifecycleManager.OnAppBackground() print("[Sample] in the background") end
+function SessionLifecycleManager.OnAppForeground() print("[Sample] back in front") end

@@ -1,0 +1,5 @@
+-- The entry module. The host calls Main once, and then requires Logic/Game and Logic/Network.
+
+function Main()
+    print("[Sample] Main on " .. _VERSION)
+end

@@ -1,0 +1,154 @@
+#include "lua/bindings.h"
+
+#include <algorithm>
+
+#include "base/log.h"
+#include "binding/surface.h"
+#include "engine/scene/engine.h"
+#include "lua/coroutine_bridge.h"
+#include "lua/lua_manager.h"
+#include "lua/project_libraries.h"
+#include "lua/runtime_adapter.h"
+
+namespace torvane {
+namespace {
+
+using OptionalText = std::optional<std::string>;
+
+LuaRuntimeAdapter& RunningRuntime() {
+    const LuaManager* host = LuaManager::Instance();
+    if (!host) throw InvalidOperationException("LuaManager not started");
+    return host->Runtime();
+}
+
+// The class table of that name under Host, or nil.
+LuaValue GetType(const std::string& name) {
+    const auto named = [&](const ClassInfo& info) { return info.space == "Host" && info.name == name; };
+    if (std::ranges::none_of(Slot<ScriptSurface>().Classes(), named)) return nullptr;
+    return RunningRuntime().GetGlobal("Host." + name);
+}
+
+// For a script, the arguments and the results are sequences; nil tells that there is no such function.
+std::optional<LuaValues> CallFunction(LuaManager& host, std::string_view name, const std::optional<LuaValues>& args) {
+    return host.CallFunction(name, args.value_or(LuaValues()));
+}
+
+template <class Array>
+void OnCallLuaFunc(Array data, const LuaFunctionHandle& function) {
+    function(data);
+    Log::Warning("OnCallLuaFunc length:>>" + std::to_string(data.size()));
+}
+
+// A script's registration is not given up when the script drops its handle, so the registry keeps it alive.
+struct ScriptRegistration {
+    LuaCallbackLifetime::Registration registration;
+};
+
+template <auto Register>
+std::shared_ptr<ScriptRegistration> RegisterForScript(LuaCallbackLifetime& registry, const LuaFunctionHandle& detach,
+                                                      const LuaFunctionHandle& expired) {
+    if (!detach) throw ArgumentNullException("detach");
+    LuaCallbackLifetime::Expired test;
+    if (expired) {
+        test = [expired] {
+            const LuaValues results = expired();
+            return !results.empty() && results[0].AsBoolean().value_or(!results[0].IsNil());
+        };
+    }
+    auto made = std::make_shared<ScriptRegistration>();
+    made->registration = (registry.*Register)([detach, made] { detach(); }, std::move(test));
+    return made;
+}
+
+void BindManager(const ScriptSurface::Space& host) {
+    host.Class<ILuaModuleLoader>("ILuaModuleLoader");
+    host.Class<ILuaModuleCatalog, ILuaModuleLoader>("ILuaModuleCatalog");
+
+    host.Class<LuaManager, Component>("LuaManager")
+        .StaticProperty("Instance", &LuaManager::Instance)
+        .Property("CallbackLifetime", &LuaManager::SharedCallbackLifetime)
+        .Method("ConfigureLua",
+                [](LuaManager& self, std::shared_ptr<ILuaModuleLoader> loader, std::string module, std::string function,
+                   OptionalText update, OptionalText fixedUpdate, OptionalText lateUpdate) {
+                    self.ConfigureLua(loader, module, function, update.value_or(""), fixedUpdate.value_or(""),
+                                      lateUpdate.value_or(""));
+                })
+        .Method("ConfigureGameLua",
+                [](LuaManager& self, std::shared_ptr<ILuaModuleCatalog> catalog) { self.ConfigureGameLua(catalog); })
+        .Method("ConfigureGameLua", [](LuaManager& self, std::shared_ptr<ILuaModuleCatalog> catalog,
+                                       OptionalText hostModule) { self.ConfigureGameLua(catalog, hostModule); })
+        .Method("InitStart", &LuaManager::InitStart)
+        .Method("DoFile", &LuaManager::DoFile)
+        .Method("CallFunction", &CallFunction)
+        .Method("CallFunctionNoReturn",
+                [](LuaManager& self, std::string_view name, LuaVarargs args) {
+                    return self.CallFunction(name, args.values).has_value();
+                })
+        .Method("LuaGC", &LuaManager::LuaGC)
+        .Method("Close", &LuaManager::Close)
+        .Property("CachedFunctionCount", &LuaManager::CachedFunctionCount)
+        .Property("PeakCachedFunctionCount", &LuaManager::PeakCachedFunctionCount)
+        .Property("TotalFunctionCallCount", &LuaManager::TotalFunctionCallCount)
+        .Property("MissingFunctionCount", &LuaManager::MissingFunctionCount)
+        .Property("FailedFunctionCallCount", &LuaManager::FailedFunctionCallCount);
+
+    host.Statics("Util").Static("CallMethod", [](std::string module, std::string func, std::optional<LuaValues> args) {
+        LuaManager* manager = LuaManager::Instance();
+        return manager ? CallFunction(*manager, module + "." + func, args) : std::nullopt;
+    });
+
+    host.Class<ScriptRegistration>("LuaCallbackRegistration").Method("Dispose", [](ScriptRegistration& self) {
+        self.registration.Dispose();
+    });
+    host.Class<LuaCallbackLifetime>("LuaCallbackLifetime")
+        .Method("Register", &RegisterForScript<&LuaCallbackLifetime::Register>)
+        .Method("RegisterAccount", &RegisterForScript<&LuaCallbackLifetime::RegisterAccount>)
+        .Method("PruneExpired", &LuaCallbackLifetime::PruneExpired)
+        .Method("ResetAccount", &LuaCallbackLifetime::ResetAccount)
+        .Method("Dispose", &LuaCallbackLifetime::Dispose)
+        .Property("IsClosing", &LuaCallbackLifetime::IsClosing)
+        .Property("Count", &LuaCallbackLifetime::Count)
+        .Property("WatchedCount", &LuaCallbackLifetime::WatchedCount)
+        .Property("AccountCount", &LuaCallbackLifetime::AccountCount);
+}
+
+void BindWaits(ScriptSurface& surface) {
+    const auto ploxa = surface.Ploxa();
+    ploxa.Value<SecondsWait>("WaitForSeconds").Constructor([](float seconds) { return SecondsWait{seconds}; });
+    ploxa.Value<FixedUpdateWait>("WaitForFixedUpdate").Constructor([] { return FixedUpdateWait(); });
+    ploxa.Value<EndOfFrameWait>("WaitForEndOfFrame").Constructor([] { return EndOfFrameWait(); });
+
+    surface.Host()
+        .Class<LuaEngineCoroutineBridge>("LuaEngineCoroutineBridge")
+        .Method("Yield", &LuaEngineCoroutineBridge::Yield)
+        .Method("Seconds", &LuaEngineCoroutineBridge::Seconds)
+        .Method("Fixed", &LuaEngineCoroutineBridge::Fixed)
+        .Method("EndFrame", &LuaEngineCoroutineBridge::EndFrame)
+        .Method("Stop", &LuaEngineCoroutineBridge::Stop)
+        .Method("CancelAll", &LuaEngineCoroutineBridge::CancelAll)
+        .Method("Dispose", &LuaEngineCoroutineBridge::Dispose)
+        .Property("PendingCount", &LuaEngineCoroutineBridge::PendingCount)
+        .Event("Failed", &LuaEngineCoroutineBridge::Failed);
+}
+
+}  // namespace
+
+void BindLua(ScriptSurface& surface) {
+    const auto host = surface.Host();
+    BindManager(host);
+    BindWaits(surface);
+
+    host.Statics("LuaProjectLibraries")
+        .Static("Register", [] { RunningRuntime().InstallProjectLibraries(); })
+        .Static("GetTimestamp", &LuaProjectLibraries::GetTimestamp);
+    host.Statics("EngineObjectLuaExtensions").Static("GetInstanceID", [](Object& object) {
+        return object.GetInstanceID();
+    });
+    host.Statics("LuaHelper")
+        .Static("GetType", &GetType)
+        .Static("OnCallLuaFunc", &OnCallLuaFunc<Bytes>)
+        .Static("OnCallLuaFunc", &OnCallLuaFunc<LuaValues>)
+        .Static("OnJsonCallFunc", [](const LuaValue& data, const LuaFunctionHandle& function) { function(data); });
+}
+
+}  // namespace torvane

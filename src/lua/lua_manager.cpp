@@ -1,0 +1,196 @@
+#include "lua/lua_manager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "base/log.h"
+#include "base/scope_exit.h"
+#include "engine/scene/engine.h"
+#include "lua/module_snapshot.h"
+#include "lua/runtime_adapter.h"
+
+namespace torvane {
+namespace {
+
+// The tables Ploxa and System are globals from the start, so this is the one alias left to make.
+constexpr std::string_view StartupAliasChunk = "unpack = table.unpack";
+constexpr std::string_view DetachReporterChunk =
+    "if ReporterManager and type(ReporterManager.Destroy)=='function' then ReporterManager.Destroy() end";
+
+struct LiveHost {
+    OwnerThread thread;
+    Ref<LuaManager> manager;
+};
+
+std::shared_ptr<const ILuaModuleCatalog> SelectGameContent() {
+    const LuaHooks& hooks = Slot<LuaHooks>();
+    if (Application::IsMobilePlatform()) {
+        auto verified = hooks.takeVerifiedLua ? hooks.takeVerifiedLua() : nullptr;
+        if (!verified) throw InvalidOperationException("Signed Lua release was not verified");
+        return verified;
+    }
+    const std::string root = hooks.contentRoot ? hooks.contentRoot() : Application::StreamingAssetsPath();
+    return IndexedLuaSourceSnapshot::Load(Files::FullPath(root));
+}
+
+}  // namespace
+
+LuaManager::LuaManager() {
+    if (Instance()) throw InvalidOperationException("Duplicate LuaManager");
+    Slot<LiveHost>() = {OwnerThread(), this};
+}
+
+LuaManager::~LuaManager() = default;
+
+LuaManager* LuaManager::Instance() { return Slot<LiveHost>().manager.Get(); }
+
+void LuaManager::ConfigureLua(std::shared_ptr<const ILuaModuleLoader> loader, std::string module, std::string function,
+                              std::string update, std::string fixedUpdate, std::string lateUpdate) {
+    if (update.empty() != fixedUpdate.empty() || update.empty() != lateUpdate.empty()) {
+        throw ArgumentException("Supply all three frame callback paths or none");
+    }
+    if (closed || content) throw InvalidOperationException("Manager already configured or closed");
+    if (!loader) throw ArgumentNullException("loader");
+    LuaModuleName::Canonicalize(module);
+    if (function.empty()) throw ArgumentException("Entry function required");
+
+    content = std::move(loader);
+    entryModule = std::move(module);
+    entryFunction = std::move(function);
+    updateFunction = std::move(update);
+    fixedFunction = std::move(fixedUpdate);
+    lateFunction = std::move(lateUpdate);
+}
+
+void LuaManager::ConfigureGameLua(std::shared_ptr<const ILuaModuleCatalog> catalog,
+                                  std::optional<std::string> hostModule) {
+    if (hostModule) LuaModuleName::Canonicalize(*hostModule);
+    ConfigureLua(std::move(catalog), "Main", "Main", "Update", "FixedUpdate", "LateUpdate");
+    gameHostModule = std::move(hostModule);
+    gameContent = true;
+}
+
+void LuaManager::InitStart() {
+    if (closed) throw ObjectDisposedException("LuaManager");
+    if (IsStarted()) return;
+    if (!content) ConfigureGameLua(SelectGameContent());
+    if (session) throw InvalidOperationException("Failed startup requires a new manager");
+
+    runtime = std::make_unique<LuaRuntimeAdapter>();
+    session = std::make_unique<LuaRuntimeSession>(*runtime, [this] { callbacks->Dispose(); });
+    session->Start(
+        content, entryModule, entryFunction, [this](ILuaRuntime&) { RunBootstrap(); },
+        [this](ILuaRuntime&) {
+            if (!updateFunction.empty()) runtime->BindFrameCallbacks(updateFunction, fixedFunction, lateFunction);
+        });
+}
+
+void LuaManager::RunBootstrap() {
+    runtime->InstallEngineCoroutines(*this);
+    if (!gameContent) return;
+
+    runtime->InstallProjectLibraries();
+    runtime->ExecuteModule("Logic/Bootstrap/Lua53Module");
+    runtime->ExecuteChunk(StartupAliasChunk, "@Corvale/StartupAliases.lua");
+    runtime->ExecuteModule("Logic/Bootstrap/GameLuaAliases");
+    runtime->ExecuteModule("Logic/Bootstrap/GameFrameLoop");
+    if (gameHostModule) runtime->ExecuteModule(*gameHostModule);
+}
+
+void LuaManager::DoFile(std::string_view name) {
+    if (!IsStarted()) throw InvalidOperationException("LuaManager not started");
+    session->ExecuteModule(LuaModuleName::WithoutExtension(name));
+}
+
+bool LuaManager::IsStarted() const { return session && session->IsStarted(); }
+
+const LuaFunctionHandle* LuaManager::FindFunction(std::string_view name) {
+    if (!IsStarted() || (callbacks->IsClosing() && !closeInProgress) || name.empty()) return nullptr;
+    const LuaFunctionHandle* function = runtime->FindFunction(name);
+    if (function) {
+        peak = std::max(peak, runtime->CachedFunctionCount());
+    } else {
+        ++missing;
+    }
+    return function;
+}
+
+std::optional<LuaValues> LuaManager::CallFunction(std::string_view name, std::span<const LuaValue> args) {
+    const LuaFunctionHandle* function = FindFunction(name);
+    if (!function) return std::nullopt;
+    ++calls;
+    try {
+        return function->Call(args);
+    } catch (const std::exception&) {
+        ++failures;
+        throw;
+    }
+}
+
+void LuaManager::Update() {
+    if (!RunsFrames()) return;
+    callbacks->PruneExpired();
+    if (RunsFrames()) session->Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
+}
+
+void LuaManager::FixedUpdate() {
+    if (RunsFrames()) session->FixedUpdate(Time::FixedDeltaTime);
+}
+
+void LuaManager::LateUpdate() {
+    if (RunsFrames()) session->LateUpdate();
+}
+
+void LuaManager::LuaGC() {
+    if (IsStarted()) runtime->CollectGarbage();
+}
+
+void LuaManager::Close() {
+    if (closed || closeInProgress) return;
+    closeInProgress = true;
+    const ScopeExit done([this] { closeInProgress = false; });
+
+    if (gameContent && IsStarted()) runtime->ExecuteChunk(DetachReporterChunk, "@Corvale/DetachSourceReporter.lua");
+    Slot<LuaHooks>().cancelHttpRequests();
+    callbacks->Dispose();
+    if (session) session->Dispose();
+    content = nullptr;
+    closed = true;
+}
+
+void LuaManager::OnDestroy() {
+    if (Log::Guard([this] { Close(); })) return;
+
+    // There will be no further attempt, so a script that fails every time must not keep the rest from happening.
+    Log::Guard(Slot<LuaHooks>().cancelHttpRequests);
+    Log::Guard([this] { callbacks->Dispose(); });
+    closed = true;
+    if (runtime) runtime->Dispose();
+}
+
+LuaRuntimeAdapter& LuaManager::Runtime() const {
+    if (!runtime) throw InvalidOperationException("LuaManager not started");
+    return *runtime;
+}
+
+int LuaManager::CachedFunctionCount() const { return runtime ? runtime->CachedFunctionCount() : 0; }
+
+LuaValues Util::CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args) {
+    const LiveHost& live = Slot<LiveHost>();
+    if (!live.manager.WasSet()) return {};
+    // Before the handle is looked through, which only the main thread may do.
+    live.thread.Require("Lua session requires its owner thread");
+    LuaManager* host = live.manager.Get();
+    if (!host) return {};
+
+    fmt::basic_memory_buffer<char, 128> path;
+    path.resize(module.size() + 1 + func.size());
+    char* dot = std::copy(module.begin(), module.end(), path.data());
+    *dot = '.';
+    std::copy(func.begin(), func.end(), dot + 1);
+    return host->CallFunction({path.data(), path.size()}, args).value_or(LuaValues());
+}
+
+}  // namespace torvane

@@ -1,0 +1,127 @@
+// The Lua host, and the door through which host code calls the scripts. Main thread only.
+//
+//     Util::CallMethod("LoginManager", "OnWexinLogin", {code});
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "binding/marshal.h"
+#include "engine/scene/component.h"
+#include "lua/callback_lifetime.h"
+#include "lua/module_source.h"
+
+namespace torvane {
+
+class LuaRuntimeAdapter;
+class LuaRuntimeSession;
+
+// What the Lua host needs from further down the floors. It lives in a slot.
+struct LuaHooks {
+    // On a phone, the scripts of the signed release.
+    std::function<std::shared_ptr<const ILuaModuleCatalog>()> takeVerifiedLua;
+    // Elsewhere, the folder that holds "files.txt". Unset, it is the packaged content folder.
+    std::function<std::string()> contentRoot;
+    Action<> cancelHttpRequests;
+};
+
+// Owns the process's one virtual machine: created, configured, started, closed, and never reopened. A script may close
+// it or destroy it from inside any call.
+class LuaManager final : public Component {
+public:
+    static constexpr std::string_view DefaultHostModule = "Logic/Bootstrap/GameHostBindings";
+
+    // InvalidOperationException while another one lives.
+    LuaManager();
+    ~LuaManager() override;
+    // The live host, or null.
+    static LuaManager* Instance();
+
+    // Chooses the scripts, once. The paths of the frame functions are given all three or not at all.
+    void ConfigureLua(std::shared_ptr<const ILuaModuleLoader> loader, std::string module, std::string function,
+                      std::string update = "", std::string fixedUpdate = "", std::string lateUpdate = "");
+    // The same for a game's script tree: the native libraries, the bootstrap modules, then `hostModule`, then "Main".
+    void ConfigureGameLua(std::shared_ptr<const ILuaModuleCatalog> catalog,
+                          std::optional<std::string> hostModule = std::string(DefaultHostModule));
+    bool HasSelectedRuntimeContent() const { return content != nullptr; }
+
+    // Starts the scripts, unless they run already. If none were chosen it takes the game's from LuaHooks. A start that
+    // failed cannot be tried again.
+    void InitStart();
+    // Requires a module, so it runs at most once. The name may end in ".lua".
+    void DoFile(std::string_view name);
+
+    // Functions are named by their dotted path. A missing one is counted and is no error, and none exists before the
+    // start is complete or after the close. What a function raises is counted and reaches the caller.
+    bool HasFunction(std::string_view name) { return FindFunction(name) != nullptr; }
+    // Nothing when there is no such function.
+    std::optional<LuaValues> CallFunction(std::string_view name, std::span<const LuaValue> args = {});
+    // Whether there is such a function.
+    template <class... Args>
+    bool CallFunctionNoReturn(std::string_view name, Args&&... args) {
+        const std::array<LuaValue, sizeof...(Args)> values{LuaValue(std::forward<Args>(args))...};
+        return CallFunction(name, values).has_value();
+    }
+
+    void LuaGC();
+    // Stops the scripts' reporter, cancels their HTTP requests, detaches their callbacks and disposes the virtual
+    // machine. If a step raises, the host stays open and the next call begins again.
+    void Close();
+
+    LuaCallbackLifetime& CallbackLifetime() const { return *callbacks; }
+    const std::shared_ptr<LuaCallbackLifetime>& SharedCallbackLifetime() const { return callbacks; }
+    // InvalidOperationException before the start.
+    LuaRuntimeAdapter& Runtime() const;
+
+    int CachedFunctionCount() const;
+    int PeakCachedFunctionCount() const { return peak; }
+    int64_t TotalFunctionCallCount() const { return calls; }
+    int64_t MissingFunctionCount() const { return missing; }
+    int64_t FailedFunctionCallCount() const { return failures; }
+
+private:
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+    bool IsStarted() const;
+    bool RunsFrames() const { return IsStarted() && !callbacks->IsClosing(); }
+    void RunBootstrap();
+    const LuaFunctionHandle* FindFunction(std::string_view name);
+
+    const std::shared_ptr<LuaCallbackLifetime> callbacks = std::make_shared<LuaCallbackLifetime>();
+    // Once made, these two stay as long as the component, because a script may close the host in the middle of a call.
+    std::unique_ptr<LuaRuntimeAdapter> runtime;
+    std::unique_ptr<LuaRuntimeSession> session;
+
+    std::shared_ptr<const ILuaModuleLoader> content;
+    std::string entryModule, entryFunction;
+    std::string updateFunction, fixedFunction, lateFunction;
+    std::optional<std::string> gameHostModule;
+    bool gameContent = false;
+    bool closeInProgress = false;
+    bool closed = false;
+
+    int peak = 0;
+    int64_t calls = 0;
+    int64_t missing = 0;
+    int64_t failures = 0;
+};
+
+namespace Util {
+
+// Calls the Lua function `module`.`func` and returns its results: none when it, or the Lua host, does not exist.
+LuaValues CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args = {});
+inline LuaValues CallMethod(std::string_view module, std::string_view func, std::initializer_list<LuaValue> args) {
+    return CallMethod(module, func, std::span(args));
+}
+
+}  // namespace Util
+}  // namespace torvane
