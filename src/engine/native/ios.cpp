@@ -56,6 +56,7 @@ constexpr Declaration Table[] = {
     {"playMovie", "s"},    // videoUrl
     {"instertApp", "s"},   // path
     {"initStart", ""},
+    {"startLocation", ""},
     {"sendMessage", "ss"},  // num, msg
     {"getDeviceIDInKey", "", GivesText},
     {"GetLoginBtnListIOS", "", GivesText},

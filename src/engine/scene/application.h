@@ -51,6 +51,8 @@ void Quit();
 
 // What only the device can do. The back end of the platform replaces these; as they come they do nothing.
 struct Device {
+    std::string model = "Desktop";
+    std::string name = "Desktop";  // as its owner calls it
     std::function<void(const std::string& url)> openUrl = [](const std::string&) {};
     std::function<void()> vibrate = [] {};
     std::function<NetworkReachability()> reachability = [] { return NetworkReachability::ViaLocalAreaNetwork; };

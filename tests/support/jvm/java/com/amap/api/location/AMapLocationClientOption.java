@@ -1,0 +1,3 @@
+package com.amap.api.location;
+
+public final class AMapLocationClientOption {}
