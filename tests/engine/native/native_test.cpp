@@ -60,9 +60,10 @@ TEST_F(NativeTest, ThreadMaySendThroughTheStopAndNeverReachesTheNextEngine) {
 
 TEST_F(NativeTest, IosBuildFillsTheTableWithCFunctionsOfTheDeclaredSignature) {
     EXPECT_EQ(Ios::Call("pasteStr"), "");
-    Ios::Define("showPhoto", +[](const char* path, const char* thumbnail, int index, bool flag) {
-        Log::Info(std::string(path) + "/" + thumbnail + "/" + std::to_string(index) + "/" + BoolText(flag));
-    });
+    Ios::Define(
+        "showPhoto", +[](const char* path, const char* thumbnail, int index, bool flag) {
+            Log::Info(std::string(path) + "/" + thumbnail + "/" + std::to_string(index) + "/" + BoolText(flag));
+        });
     Ios::Define("pasteStr", +[]() -> const char* { return "粘贴"; });
     Ios::Define("getDeviceIDInKey", +[]() -> const char* { return nullptr; });
 
@@ -84,7 +85,7 @@ TEST(VaultTest, ValuesLastInOwnerOnlyFilesAndTamperingIsNoticed) {
     EXPECT_EQ(Vault(folder / "vault").Read("a"), "口令");
     EXPECT_EQ(vault.Read("b"), "");
     for (const auto& name : Files::List(folder / "vault")) {
-        struct stat status {};
+        struct stat status{};
         ASSERT_EQ(stat((folder / ("vault/" + name)).c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 077, 0u) << name;
     }

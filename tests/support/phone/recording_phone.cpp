@@ -96,7 +96,8 @@ void RecordingPhone::Give(std::string member, NativeValue result) {
 }
 
 void RecordingPhone::Fail(std::string member, std::string message) {
-    On(std::move(member), [message = std::move(message)](NativeArguments) -> NativeValue { throw JavaException(message); });
+    On(std::move(member),
+       [message = std::move(message)](NativeArguments) -> NativeValue { throw JavaException(message); });
 }
 
 void RecordingPhone::Send(std::string object, std::string member, std::string text) const {

@@ -50,7 +50,9 @@ private:
     void Gives(std::string name, NativeValue value) {
         behaviours[std::move(name)] = [value = std::move(value)](Request) { return value; };
     }
-    void GivesObject(std::string name, std::string_view className) { Gives(std::move(name), java->MakeObject(className)); }
+    void GivesObject(std::string name, std::string_view className) {
+        Gives(std::move(name), java->MakeObject(className));
+    }
     void Answers(std::string name, std::string_view member, std::string_view text) {
         Does(std::move(name), [=, this](Request) { Answer(member, text); });
     }
@@ -130,7 +132,8 @@ private:
             Answer("BaiduYuyinData", Handset::Speech);
             Answer("BaiduYuyinEnd", handset.VoiceFile());
         });
-        Does("PloxaCall.PcmPlayer", [this](Request request) { Answer("PlayPcmOver", TextArgument(request.arguments)); });
+        Does("PloxaCall.PcmPlayer",
+             [this](Request request) { Answer("PlayPcmOver", TextArgument(request.arguments)); });
     }
 
     void AddLocation() {
@@ -152,10 +155,12 @@ private:
 
     // A field that gets the focus is typed into and submitted.
     void AddEditBox() {
-        Does("NativeEditBox.Init", [this](Request request) { editBoxes[request.instance] = TextArgument(request.arguments); });
+        Does("NativeEditBox.Init",
+             [this](Request request) { editBoxes[request.instance] = TextArgument(request.arguments); });
         Does("NativeEditBox.Destroy", [this](Request request) { editBoxes.erase(request.instance); });
         Does("NativeEditBox.SetFocus", [this](Request request) {
-            for (const auto* member : {"Android_GotFocus", "Android_TextChanged", "Android_SubmitPressed", "Android_DidEnd"}) {
+            for (const auto* member :
+                 {"Android_GotFocus", "Android_TextChanged", "Android_SubmitPressed", "Android_DidEnd"}) {
                 handset.Answer(editBoxes.at(request.instance), member, "模拟输入");
             }
         });

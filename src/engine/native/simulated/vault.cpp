@@ -29,14 +29,14 @@ Bytes Transform(Direction direction, ByteView key, ByteView nonce, std::span<uin
     const auto feed = [&](uint8_t* to, ByteView from) {
         return from.empty() || EVP_CipherUpdate(cipher, to, &length, from.data(), static_cast<int>(from.size())) == 1;
     };
-    const auto tagControl = [&](int command) { return EVP_CIPHER_CTX_ctrl(cipher, command, TagBytes, tag.data()) == 1; };
+    const auto tagControl = [&](int command) {
+        return EVP_CIPHER_CTX_ctrl(cipher, command, TagBytes, tag.data()) == 1;
+    };
 
-    const bool sound = cipher &&
-                       EVP_CipherInit_ex(cipher, EVP_aes_256_gcm(), nullptr, key.data(), nonce.data(), seal) == 1 &&
-                       feed(nullptr, AsBytes(slot)) && feed(output.data(), input) &&
-                       (seal || tagControl(EVP_CTRL_GCM_SET_TAG)) &&
-                       EVP_CipherFinal_ex(cipher, output.data(), &length) == 1 &&
-                       (!seal || tagControl(EVP_CTRL_GCM_GET_TAG));
+    const bool sound =
+        cipher && EVP_CipherInit_ex(cipher, EVP_aes_256_gcm(), nullptr, key.data(), nonce.data(), seal) == 1 &&
+        feed(nullptr, AsBytes(slot)) && feed(output.data(), input) && (seal || tagControl(EVP_CTRL_GCM_SET_TAG)) &&
+        EVP_CipherFinal_ex(cipher, output.data(), &length) == 1 && (!seal || tagControl(EVP_CTRL_GCM_GET_TAG));
     if (!sound) throw CryptographicException("The simulated secure store is damaged.");
     return output;
 }
@@ -48,13 +48,15 @@ std::string Vault::Read(std::string_view slot) const {
     Bytes file = Files::Read(PathOf(slot));
     if (file.size() < NonceBytes + TagBytes) throw CryptographicException("The simulated secure store is cut short.");
     const std::span parts(file);
-    return std::string(AsText(Transform(Direction::Open, ReadKey(), parts.first(NonceBytes),
-                                        parts.subspan(NonceBytes, TagBytes), slot, parts.subspan(NonceBytes + TagBytes))));
+    return std::string(
+        AsText(Transform(Direction::Open, ReadKey(), parts.first(NonceBytes), parts.subspan(NonceBytes, TagBytes), slot,
+                         parts.subspan(NonceBytes + TagBytes))));
 }
 
 void Vault::Write(std::string_view slot, std::string_view value) const {
     Files::CreateFolder(folder);
-    if (const auto key = Files::Combine(folder, KeyName); !Files::Exists(key)) Files::Replace(key, RandomBytes(KeyBytes));
+    if (const auto key = Files::Combine(folder, KeyName); !Files::Exists(key))
+        Files::Replace(key, RandomBytes(KeyBytes));
     Bytes file = RandomBytes(NonceBytes);
     file.resize(NonceBytes + TagBytes);
     const std::span parts(file);
@@ -64,7 +66,9 @@ void Vault::Write(std::string_view slot, std::string_view value) const {
     Files::Replace(PathOf(slot), file);
 }
 
-std::string Vault::PathOf(std::string_view slot) const { return Files::Combine(folder, ToHex(AsBytes(slot)) + ".sealed"); }
+std::string Vault::PathOf(std::string_view slot) const {
+    return Files::Combine(folder, ToHex(AsBytes(slot)) + ".sealed");
+}
 
 Bytes Vault::ReadKey() const {
     Bytes key = Files::Read(Files::Combine(folder, KeyName));

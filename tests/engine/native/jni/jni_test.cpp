@@ -17,7 +17,8 @@ protected:
     JniTest() : EngineTest(RuntimePlatform::Android) {}
 
     static JavaObject Supplier(std::function<NativeValue()> supply) {
-        return Java::Proxy("java.util.function.IntSupplier", [=](std::string_view, NativeArguments) { return supply(); });
+        return Java::Proxy("java.util.function.IntSupplier",
+                           [=](std::string_view, NativeArguments) { return supply(); });
     }
 
     WithJvm jvm;
@@ -59,7 +60,8 @@ TEST_F(JniTest, JavaFailuresAreErrorsThatLeaveNothingPending) {
 
 TEST_F(JniTest, ProxyAnswersOnAJavaThreadAndMayCallBack) {
     const auto ask = [&](const JavaObject& supplier) { return probe.Call<std::string>("askOnThread", supplier); };
-    EXPECT_EQ(ask(Supplier([] { return Engine::IsMainThread() ? 0 : Java::Class("test.Probe").Get<int>("ANSWER"); })), "42");
+    EXPECT_EQ(ask(Supplier([] { return Engine::IsMainThread() ? 0 : Java::Class("test.Probe").Get<int>("ANSWER"); })),
+              "42");
     EXPECT_THAT(ask(Supplier([]() -> int { throw IOException("磁盘💾"); })), testing::HasSubstr("磁盘💾"));
 }
 
