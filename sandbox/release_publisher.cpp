@@ -52,7 +52,8 @@ public:
         for (const char* needed : {"lua/Main.lua", "lua/Logic/Game.lua"}) {
             if (!items.contains(needed)) throw ArgumentException(fmt::format("'{}' holds no {}.", folder, needed));
         }
-        if (items.contains("version.txt")) throw ArgumentException("A phone writes its own version.txt over a release's.");
+        if (items.contains("version.txt"))
+            throw ArgumentException("A phone writes its own version.txt over a release's.");
 
         ZipWriter emptyManifest;
         emptyManifest.Add("AssetBundleManifest.json", ToBytes(R"({"bundles":{}})"));
@@ -121,7 +122,8 @@ private:
                              {"files", files},
                              {"dependencies", dependencies[id]}});
         }
-        return ToJsonText({{"schemaVersion", 1}, {"profile", "electronic-v1"}, {"platform", platform}, {"games", games}});
+        return ToJsonText(
+            {{"schemaVersion", 1}, {"profile", "electronic-v1"}, {"platform", platform}, {"games", games}});
     }
 
     std::map<std::string, Item> items;

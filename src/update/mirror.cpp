@@ -1,0 +1,188 @@
+#include "update/mirror.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/digest.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "core/util_files.h"
+#include "engine/scene/application.h"
+#include "update/resource_cache.h"
+
+namespace torvane::DirectHotUpdateManager {
+namespace {
+
+constexpr std::string_view PackTemporaryPrefix = ".hotupdate-";
+
+std::string ReadBoundedText(std::string_view path, size_t limit) {
+    if (Files::Length(path) > limit) throw IOException("Signed resource metadata exceeds limit");
+    return std::string(WithoutByteOrderMark(DecodeUtf8Strict(Files::Read(path, limit))));
+}
+
+std::string ReadCommittedEnvelope() {
+    return ReadBoundedText(GetLocalPath(SignedResourceRelease::FileName), SignedResourceRelease::MaxEnvelopeBytes);
+}
+
+std::string ReadCommittedManifest() {
+    return ReadBoundedText(GetLocalPath(ProductionResourceCache::ManifestName),
+                           SignedResourceRelease::MaxManifestBytes);
+}
+
+bool HasReceipt(std::string_view platform) {
+    return ProductionResourceCache::IsCommitted(Util::DataPath(), platform) && HasLocalPlatformResources(platform);
+}
+
+// The folders above a relative path, the innermost first.
+std::vector<std::string> FoldersAbove(std::string_view relativePath) {
+    std::vector<std::string> folders;
+    for (auto folder = Files::FolderOf(relativePath); !folder.empty(); folder = Files::FolderOf(folder)) {
+        folders.push_back(folder);
+    }
+    return folders;
+}
+
+void DeleteEmptyParentDirectories(std::string_view relativePath) {
+    for (const std::string& folder : FoldersAbove(relativePath)) {
+        if (!Files::DeleteFolderIfEmpty(GetLocalPath(folder))) return;
+    }
+}
+
+}  // namespace
+
+std::string GetLocalPath(std::string_view relativePath) { return Files::Combine(Util::DataPath(), relativePath); }
+
+std::string PrepareTemporaryPath(const ResourceFile& file) {
+    const std::string path = GetLocalPath(file.RelativePath);
+    Files::CreateFolder(Files::FolderOf(path));
+    return path + ".hotdownload";
+}
+
+std::string PackTemporaryPath(const Manifest& manifest, std::string_view packName) {
+    return GetLocalPath(fmt::format("{}{}-{}", PackTemporaryPrefix, manifest.hash, packName));
+}
+
+uint64_t GetFileLength(std::string_view path) { return Files::Exists(path) ? Files::Length(path) : 0; }
+
+bool MatchesSignedFile(std::string_view path, const ResourceFile& file) {
+    try {
+        return Files::Exists(path) && Files::Length(path) == file.Length &&
+               EqualsIgnoreCase(Sha256HexOfFile(path), file.Sha256);
+    } catch (const IOException&) {
+        return false;
+    }
+}
+
+bool ReplaceFileIfSigned(std::string_view path, const ResourceFile& file) {
+    if (!MatchesSignedFile(path, file)) return false;
+    Files::Move(path, GetLocalPath(file.RelativePath));
+    return true;
+}
+
+bool TryReuseLegacyFile(const ResourceFile& file, std::string_view expectedTarget) {
+    const std::string source = fmt::format("{}/{}{}", Application::PersistentDataPath(),
+                                           expectedTarget == "iOS" ? "ploxa6/ios/" : "", file.RelativePath);
+    if (!MatchesSignedFile(source, file)) return false;
+    const std::string copy = GetLocalPath(file.RelativePath) + ".reuse.hotdownload";
+    try {
+        Files::CreateFolder(Files::FolderOf(copy));
+        Files::Copy(source, copy);
+        if (ReplaceFileIfSigned(copy, file)) return true;
+    } catch (const IOException&) {
+        // The file is then downloaded like any other.
+    }
+    Files::Delete(copy);
+    return false;
+}
+
+bool HasLocalPlatformResources(std::string_view expectedTarget) {
+    try {
+        return std::ranges::all_of(RequiredFiles, [](auto path) { return Files::Exists(GetLocalPath(path)); }) &&
+               Trim(Files::ReadText(GetLocalPath(AssetBundleTargetMarkerFileName))) == expectedTarget;
+    } catch (const IOException&) {
+        return false;
+    }
+}
+
+bool IsCommittedRelease(const BoundRelease& bound, std::string_view platform) {
+    try {
+        return HasReceipt(platform) && ReadCommittedEnvelope() == bound.envelope &&
+               ReadCommittedManifest() == bound.manifest.text;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+std::optional<BoundRelease> TryReadCommittedRelease(std::string_view platform) {
+    try {
+        if (!HasReceipt(platform)) return std::nullopt;
+        std::string envelope = ReadCommittedEnvelope();
+        auto release = SignedResourceRelease::Verify(envelope, platform, *ProductionNetworkConfig::Require());
+        Manifest manifest = BindManifest(release, ReadCommittedManifest());
+        return BoundRelease{std::move(envelope), std::move(release), std::move(manifest)};
+    } catch (const std::exception& error) {
+        Log::Warning("Signed resource cache rejected: " + KindOf(error));
+        return std::nullopt;
+    }
+}
+
+void CommitManifest(const BoundRelease& bound, std::string_view expectedTarget) {
+    Files::Replace(GetLocalPath(ProductionResourceCache::ManifestName), bound.manifest.text);
+    Files::Replace(GetLocalPath("hot_update_manifest.md5"), bound.manifest.hash);
+    Files::Replace(GetLocalPath("version.txt"), bound.manifest.version);
+    Files::Replace(GetLocalPath(SignedResourceRelease::FileName), bound.envelope);
+    ProductionResourceCache::Commit(Util::DataPath(), expectedTarget, bound.manifest.text);
+}
+
+std::vector<std::string> ObsoletePaths(const Manifest& older, const Manifest& newer) {
+    std::unordered_set<std::string> kept;
+    for (const ResourceFile& file : newer.files) kept.insert(ToLower(file.RelativePath));
+    std::vector<std::string> obsolete;
+    for (const ResourceFile& file : older.files) {
+        if (!kept.contains(ToLower(file.RelativePath))) obsolete.push_back(file.RelativePath);
+    }
+    return obsolete;
+}
+
+std::vector<std::string> PathsInTheWay(std::span<const std::string> obsolete, const Manifest& newer) {
+    if (obsolete.empty()) return {};
+    std::unordered_set<std::string> files, folders;
+    for (const ResourceFile& file : newer.files) {
+        const std::string path = ToLower(file.RelativePath);
+        files.insert(path);
+        for (std::string& folder : FoldersAbove(path)) folders.insert(std::move(folder));
+    }
+    std::vector<std::string> inTheWay;
+    for (const std::string& path : obsolete) {
+        const std::string lowered = ToLower(path);
+        const auto becomesFile = [&](const std::string& folder) { return files.contains(folder); };
+        if (folders.contains(lowered) || std::ranges::any_of(FoldersAbove(lowered), becomesFile))
+            inTheWay.push_back(path);
+    }
+    return inTheWay;
+}
+
+void DeleteObsoleteLocalFiles(std::span<const std::string> relativePaths) {
+    for (const std::string& relativePath : relativePaths) {
+        if (const std::string path = GetLocalPath(relativePath); Files::Exists(path)) Files::Delete(path);
+        DeleteEmptyParentDirectories(relativePath);
+    }
+}
+
+void CleanupStalePackTemps(const Manifest* keep) {
+    try {
+        for (const std::string& name : Files::List(Util::DataPath())) {
+            if (!name.starts_with(PackTemporaryPrefix) || !name.ends_with(".zip")) continue;
+            if (keep && ToLower(name).starts_with(fmt::format("{}{}-", PackTemporaryPrefix, keep->hash))) continue;
+            Files::Delete(GetLocalPath(name));
+        }
+    } catch (const IOException& error) {
+        Log::Warning(fmt::format("Failed to clean stale hot-update pack temp files: {}", error.what()));
+    }
+}
+
+}  // namespace torvane::DirectHotUpdateManager

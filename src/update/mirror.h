@@ -1,0 +1,59 @@
+// The local mirror of the release, in `Util::DataPath`. Main thread only.
+//
+// A file of the release changes only by the rename of a copy that has matched its signed digest, and the receipt is
+// gone from before the first such rename until after the last. So wherever the process dies, the mirror is either
+// wholly one release or known to be unfinished.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "update/manifest.h"
+#include "update/signed_release.h"
+
+namespace torvane::DirectHotUpdateManager {
+
+// A verified release with its bound manifest.
+struct BoundRelease {
+    std::string envelope;  // as received
+    SignedResourceRelease release;
+    Manifest manifest;
+};
+
+std::string GetLocalPath(std::string_view relativePath);
+// Where a file is gathered until it has been checked. The folder is created.
+std::string PrepareTemporaryPath(const ResourceFile& file);
+// Where a pack is gathered. The name ties it to the manifest, so that a later run of the same one can resume it.
+std::string PackTemporaryPath(const Manifest& manifest, std::string_view packName);
+// 0 for a missing file.
+uint64_t GetFileLength(std::string_view path);
+
+// A file that cannot be read does not match.
+bool MatchesSignedFile(std::string_view path, const ResourceFile& file);
+// Puts the file at `path` in the place of `file` if it matches.
+bool ReplaceFileIfSigned(std::string_view path, const ResourceFile& file);
+// Takes the file from where older versions of the app kept their resources, if it is there and matches.
+bool TryReuseLegacyFile(const ResourceFile& file, std::string_view expectedTarget);
+
+// Whether the files that every release holds are there, and were built for this target.
+bool HasLocalPlatformResources(std::string_view expectedTarget);
+// The committed release, if it verifies under the current configuration. Its files are not looked at.
+std::optional<BoundRelease> TryReadCommittedRelease(std::string_view platform);
+// Whether `bound` is the committed release, to the byte. Its files are not looked at either.
+bool IsCommittedRelease(const BoundRelease& bound, std::string_view platform);
+// Records that the mirror now holds `bound`. The receipt is written last.
+void CommitManifest(const BoundRelease& bound, std::string_view expectedTarget);
+
+// The paths of `older` that `newer` does not list in any case.
+std::vector<std::string> ObsoletePaths(const Manifest& older, const Manifest& newer);
+// Those of them that stand where `newer` needs a folder, or inside a folder where it needs a file.
+std::vector<std::string> PathsInTheWay(std::span<const std::string> obsolete, const Manifest& newer);
+// Deletes the files and the folders that this leaves empty, never the root.
+void DeleteObsoleteLocalFiles(std::span<const std::string> relativePaths);
+// Deletes the packs that earlier runs left behind, except those of `keep`. A failure is only a warning.
+void CleanupStalePackTemps(const Manifest* keep);
+
+}  // namespace torvane::DirectHotUpdateManager

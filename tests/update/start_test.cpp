@@ -1,0 +1,291 @@
+// What a start makes of the server's release and the mirror's, over real TLS.
+#include "base/digest.h"
+#include "base/files.h"
+#include "base/json.h"
+#include "core/util.h"
+#include "support/release/update_test.h"
+#include "ui/loading.h"
+#include "ui/tips.h"
+#include "update/failure.h"
+#include "update/hot_update.h"
+
+namespace torvane {
+namespace {
+
+using namespace DirectHotUpdateManager;
+using sandbox::Fault;
+using sandbox::Response;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+using Start = PhoneUpdateTest;
+INSTANTIATE_TEST_SUITE_P(On, Start, BothPhones(), PhoneName);
+
+TEST_P(Start, TheFirstFetchesAllButOptionalGamesAndTheSecondNothing) {
+    Publish(1);
+    EXPECT_EQ(Launch(), "release 1");
+    ExpectMirrorHolds(1);
+    EXPECT_EQ(Files::ReadText(mirror + "hot_update_manifest.md5"),
+              Md5HexOfFile(publisher.CurrentFolder() + "/update.txt"));
+    EXPECT_EQ(Loading::Current().title, "资源更新完成");
+    EXPECT_EQ(Loading::Current().version, "V 1.0.1");
+    EXPECT_THAT(Util::Values().DownloadGameResourceUrl, ::testing::EndsWith("/electronic/current/"));
+    EXPECT_TRUE(HasUsableLocalResourcesForCurrentPlatform());
+    EXPECT_THROW(TakeVerifiedLua(), InvalidOperationException);
+
+    EXPECT_EQ(Launch(), "release 1");
+    EXPECT_THAT(Fetched(), IsEmpty());
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_P(Start, AnUpdateFetchesWhatChangedAndRemovesWhatIsGone) {
+    Publish(1, {{"old/deep/a.txt", "a"}, {"ui/old.txt", "b"}, {"becomes-folder", "c"}, {"becomes-file/d", "d"}});
+    ASSERT_EQ(Launch(), "release 1");
+    Publish(2, {{"becomes-folder/c", "c"}, {"becomes-file", "d"}});
+    EXPECT_EQ(Launch(), "release 2");
+    EXPECT_THAT(Fetched(), UnorderedElementsAre("lua/Main.lua", "files.txt", "becomes-folder/c", "becomes-file"));
+    ExpectMirrorHolds(2);
+    EXPECT_FALSE(Files::FolderExists(mirror + "old"));
+}
+
+TEST_P(Start, FilesOfAnOlderInstallationAreReusedOnlyWhenTheyMatch) {
+    Publish(1, {{"kept.txt", "sound"}, {"stale.txt", "sound"}});
+    const std::string older = target == "iOS" ? "data/ploxa6/ios/" : "data/";
+    folder.Write(older + "kept.txt", "sound");
+    folder.Write(older + "stale.txt", "stale");
+    EXPECT_EQ(Launch(), "release 1");
+    EXPECT_EQ(Fetched().count("kept.txt"), 0u);
+    ExpectMirrorHolds(1);
+}
+
+TEST_P(Start, OfflineItRunsTheCommittedReleaseAndNothingElse) {
+    log.AllowErrors("Hot update manifest request failed");
+    Publish(1);
+    web.Inject("/current/", Fault::Cut());
+    EXPECT_EQ(Launch(), Messages::NothingToStartFrom);
+    web.ClearFaults();
+    EXPECT_EQ(Retry(), "release 1");
+
+    web.Stop();
+    EXPECT_EQ(Launch(), "release 1");
+    ExpectMirrorHolds(1);
+
+    Files::Replace(mirror + "lua/Main.lua", "-- release 9");
+    EXPECT_EQ(Launch(), Messages::Incomplete);
+    EXPECT_EQ(log.TakeErrors("Production resource verification failed: lua/Main.lua"), 1);
+    EXPECT_EQ(Retry(), Messages::NothingToStartFrom);
+}
+
+TEST_P(Start, ADamagedMirrorIsRepaired) {
+    Publish(1);
+    ASSERT_EQ(Launch(), "release 1");
+    Files::Replace(mirror + "lua/Main.lua", "-- release 9");
+    Files::Delete(mirror + "empty.txt");
+    EXPECT_EQ(Launch(), "release 1");
+    EXPECT_TRUE(log.Has("preparing verified repair"));
+    EXPECT_THAT(Fetched(), UnorderedElementsAre("lua/Main.lua", "empty.txt"));
+    ExpectMirrorHolds(1);
+}
+
+TEST_P(Start, AWithdrawnReleaseGivesWayToANewerOneOnly) {
+    log.AllowErrors("Signed resource missing, HTTP 404");
+    Publish(1);
+    publisher.Withdraw("1.0.1");
+    EXPECT_EQ(Launch(), Messages::ReleaseWithdrawn);
+    EXPECT_EQ(log.TakeErrors("Missing resource without a newer signed release"), 1);
+
+    // This one goes in the middle of its download, and its successor is taken without a dialog.
+    Publish(2);
+    web.Inject("1.0.2/lua/Main.lua", Fault::Hang());
+    BeginLaunch();
+    ASSERT_TRUE(StepUntil([&] { return Fetched().contains("lua/Main.lua"); }));
+    Publish(3);
+    publisher.Withdraw("1.0.2");
+    web.ClearFaults();
+    EXPECT_EQ(Outcome(), "release 3");
+    ExpectMirrorHolds(3);
+}
+
+TEST_F(UpdateTest, ARecoveryDoesNotRecoverAgainOrFallBack) {
+    log.AllowErrors("Signed resource missing, HTTP 410");
+    Publish(1);
+    ASSERT_EQ(Launch(), "release 1");
+    int published = 2;
+    const auto withdrawNext = [&](const std::function<void()>& meanwhile) {
+        Publish(published);
+        web.Inject("electronic-games.json", Fault::Status(410));
+        BeginLaunch();
+        EXPECT_TRUE(StepUntil([&] { return log.TakeErrors("HTTP 410") > 0; }));
+        meanwhile();
+        return Outcome();
+    };
+    EXPECT_EQ(withdrawNext([&] { Publish(++published); }), Messages::ReleaseWithdrawn);
+    EXPECT_EQ(web.Requests("release.signed.json").size(), 2u);
+    log.TakeErrors("HTTP 410");
+    EXPECT_EQ(withdrawNext([&] { web.Stop(); }), Messages::CannotCheckForNewer);
+    EXPECT_EQ(log.TakeErrors("Signed resource release unavailable"), 2);
+}
+
+TEST_P(Start, NoForgedRolledBackOrMixedReleaseDisplacesTheCommittedOne) {
+    const auto current = [](const sandbox::ReleasePublisher& of, const char* name) {
+        return Files::ReadText(of.CurrentFolder() + name);
+    };
+    const auto envelope = [&] { return current(publisher, "/release.signed.json"); };
+    Publish(1);
+    const std::string replayed = envelope();
+    Publish(2, {{"rival", ""}});
+    const std::string rival = envelope();
+    Publish(2);
+    const std::string olderManifest = current(publisher, "/update.txt");
+    ASSERT_EQ(Launch(), "release 2");
+
+    Publish(3);
+    const std::string payload(AsText(FromBase64(TextMember(ParseJson(envelope()), "payload"))));
+    const auto resigned = [&](const char* member, Json value) {
+        Json changed = ParseJson(payload);
+        changed[member] = std::move(value);
+        return servers.ResourceKey().Sign(ToJsonText(changed));
+    };
+    const auto answer = [](std::string body) { return Fault::Answer(Response::Text(std::move(body))); };
+    const std::string rejected = "Signed resource release rejected";
+    const std::tuple<std::string, Fault, std::string> attacks[] = {
+        {"release.signed.json", answer(payload), rejected},
+        {"release.signed.json", answer(std::string(100'000, '[')), rejected},
+        {"release.signed.json", answer(servers.ConfigKey().Sign(payload)), rejected},
+        {"release.signed.json",
+         answer(sandbox::SigningKey{servers.ResourceKey().id, servers.ConfigKey().keyPem}.Sign(payload)), rejected},
+        {"release.signed.json", answer(resigned("platform", target == "iOS" ? "Android" : "iOS")), rejected},
+        {"release.signed.json", answer(replayed), rejected},
+        {"release.signed.json", answer(rival), rejected},
+        {"release.signed.json", Fault::Pad(uint64_t{1} << 40), "Signed resource release unavailable"},
+        {"release.signed.json", Fault::Redirect("/resources/elsewhere"), "Signed resource release unavailable"},
+        {"update.txt", answer(olderManifest), "Resource manifest rejected"},
+        {"update.txt", Fault::Pad(uint64_t{1} << 40), "Resource manifest unavailable"},
+        {"assetbundle_build_target.txt", Fault::Tamper(), "marker does not match update.txt"},
+        {"assetbundle_build_target.txt", Fault::Pad(uint64_t{1} << 40), "marker does not match update.txt"},
+        {"assetbundle_build_target.txt", Fault::Status(503), "marker request failed"}};
+    for (const auto& [path, fault, error] : attacks) {
+        SCOPED_TRACE(path + ": " + fault.response.body.substr(0, 60));
+        web.Inject(path, fault);
+        EXPECT_EQ(Launch(), "release 2");
+        EXPECT_EQ(log.TakeErrors(error), 1);
+        EXPECT_THAT(Fetched(), IsEmpty());
+        web.ClearFaults();
+    }
+    Publish(4, {{"assetbundle_build_target.txt", "Windows\n"}});
+    EXPECT_EQ(Launch(), "release 2");
+    EXPECT_EQ(log.TakeErrors("AssetBundle target mismatch. Expected " + target + ", found Windows"), 1);
+
+    web.Inject("electronic-games.json", Fault::Tamper(20));
+    EXPECT_EQ(Launch(), Messages::CatalogUnavailable);
+    EXPECT_EQ(log.TakeErrors("not bound to the signed release"), 1);
+    ExpectMirrorHolds(2);
+}
+
+TEST_P(Start, AHalfUpdatedMirrorNeverRunsAndATamperedFileNeverEntersIt) {
+    Publish(1);
+    ASSERT_EQ(Launch(), "release 1");
+    Publish(2, {{"lua/Logic/Game.lua", "Game = {2}"}});
+    web.Inject("lua/Main.lua", Fault::Tamper(11));
+    EXPECT_EQ(Launch(), Messages::FileUnavailable);
+    EXPECT_EQ(log.TakeErrors("Hot update failed: lua/Main.lua, SHA-256 or length mismatch"), 1);
+    EXPECT_EQ(Fetched().count("lua/Main.lua"), 3u);
+    EXPECT_EQ(Files::ReadText(mirror + "lua/Main.lua"), "-- release 1");
+
+    web.Inject("/current/", Fault::Status(503));
+    EXPECT_EQ(Launch(), Messages::NothingToStartFrom);
+    EXPECT_EQ(log.TakeErrors("Hot update manifest request failed"), 2);
+    web.ClearFaults();
+    EXPECT_EQ(Retry(), "release 2");
+    ExpectMirrorHolds(2);
+}
+
+TEST_F(UpdateTest, AMirrorRestoredFromAnOlderBackupDoesNotRun) {
+    log.AllowErrors("Hot update manifest request failed");
+    Publish(1);
+    ASSERT_EQ(Launch(), "release 1");
+    Files::Move(mirror, folder / "backup");
+    Publish(2);
+    ASSERT_EQ(Launch(), "release 2");
+    Files::DeleteFolder(mirror);
+    Files::Move(folder / "backup", mirror);
+    Publish(1);
+    EXPECT_EQ(Launch(), Messages::NothingToStartFrom);
+    EXPECT_TRUE(log.Has("Signed resource cache rejected: InvalidDataException"));
+}
+
+TEST_F(UpdateTest, AScriptChangedAfterItsVerificationDoesNotRun) {
+    // The verification waits for a frame after the 26th file, which is past the scripts.
+    Publish(1, ManySmallFiles());
+    ASSERT_EQ(Launch(), "release 1");
+    BeginLaunch();
+    ASSERT_TRUE(StepUntil([] { return Loading::Current().progress > 0; }));
+    Files::Replace(mirror + "lua/Main.lua", "-- release 9");
+    EXPECT_EQ(Outcome(), Messages::CannotCommit);
+    EXPECT_EQ(log.TakeErrors("InvalidDataException"), 1);
+    EXPECT_EQ(Retry(), "release 1");
+}
+
+TEST_F(UpdateTest, ASecondStartCancelsTheFirst) {
+    Publish(1);
+    web.Inject("lua/Main.lua", Fault::Stall(3), 1);
+    BeginLaunch();
+    ASSERT_TRUE(StepUntil([&] { return Fetched().contains("lua/Main.lua"); }));
+    DirectHotUpdateManager::Start(*host);
+    EXPECT_EQ(Outcome(), "release 1");
+    web.ClearFaults();
+    StepFor(2);
+    EXPECT_EQ(completions, 1);
+    ExpectMirrorHolds(1);
+}
+
+TEST_F(UpdateTest, ARetryWhileTheConfigurationHasExpiredIsOfferedAgain) {
+    log.AllowErrors("Hot update manifest request failed");
+    ASSERT_EQ(Launch(), Messages::NothingToStartFrom);
+    Publish(1);
+    clock.Advance(31 * 86400);
+    EXPECT_EQ(Retry(), Messages::NothingToStartFrom);
+    EXPECT_EQ(log.TakeErrors("新正式服网络配置缺失或过期"), 1);
+    servers.MakeCurrent();
+    EXPECT_EQ(Retry(), "release 1");
+}
+
+TEST_F(UpdateTest, AnErrorOfTheCompletionActionIsNoFailureOfTheUpdate) {
+    Publish(1);
+    BeginLaunch();
+    UpdateCompleteHandler() += [] { throw InvalidOperationException("Main failed"); };
+    DirectHotUpdateManager::Start(*host);
+    EXPECT_EQ(Outcome(), "release 1");
+    EXPECT_EQ(log.TakeErrors("Main failed"), 1);
+}
+
+TEST_F(UpdateTest, ADesktopHasNoHotUpdate) {
+    settings.platform = RuntimePlatform::Desktop;
+    BeginLaunch();
+    StepFor(1);
+    EXPECT_EQ(log.TakeErrors("does not support runtime platform: Desktop"), 1);
+    EXPECT_THAT(web.Requests(), IsEmpty());
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_F(UpdateTest, ThePublisherRepeatsItselfAndNumbersOnlyChanges) {
+    const auto digests = [&] {
+        Publish(1, ManySmallFiles());
+        FileTree all;
+        for (const std::string& path : Files::List(servers.WebRoot(), true))
+            all[path] = Sha256HexOfFile(servers.WebRoot() + "/" + path);
+        return all;
+    };
+    EXPECT_EQ(digests(), digests());
+
+    folder.Write("work/lua/Logic/Game.lua", "");
+    for (const auto& [source, version] :
+         {std::pair{"release a", "1.0.2"}, {"release a", "1.0.2"}, {"release b", "1.0.3"}}) {
+        folder.Write("work/lua/Main.lua", std::string("-- ") + source);
+        EXPECT_EQ(publisher.PublishChanges(folder / "work", 1000).version, version);
+        EXPECT_EQ(Launch(), source);
+    }
+}
+
+}  // namespace
+}  // namespace torvane
