@@ -27,6 +27,11 @@ struct ConnectMapping {
     Destination to;
 };
 
+struct HttpProxy {
+    Destination address;
+    std::string credentials;  // "user:password", or "" when it asks for none
+};
+
 // `Slot<NetworkSettings>()` holds the running engine's. Main thread only: a connection takes a copy when it starts.
 struct NetworkSettings {
     // Where the socket for a URL's host and port goes. With any mapping given, a destination that is neither mapped
@@ -35,6 +40,7 @@ struct NetworkSettings {
 
     std::string caFile;  // PEM roots for ordinary certificate validation, in place of the system's; "" for those
     std::vector<ConnectMapping> connectTo;
+    std::optional<HttpProxy> webSocketProxy;  // WebSockets tunnel through it with CONNECT
 };
 
 }  // namespace torvane
