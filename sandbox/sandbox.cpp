@@ -4,6 +4,9 @@
 
 #include "base/files.h"
 #include "base/json.h"
+#include "sandbox/accounts.h"
+#include "sandbox/gateway.h"
+#include "sandbox/media_service.h"
 
 namespace torvane::sandbox {
 namespace {
@@ -27,8 +30,12 @@ Sandbox::Sandbox(std::string path, std::string keysFolder)
     Files::CreateFolder(WebRoot());
     web = &AddSite(WebHost);
     web->ServeFolder("/", WebRoot());
+    ServeMedia(*web, folder + "/storage", WebRoot() + FilesPath);
     login = servers.emplace_back(std::make_unique<HttpServer>(gameIdentity)).get();
     Map(GameHost, LoginPort, login->Port());
+    ServeLoginBase(*login);
+    gateway = std::make_unique<Gateway>(gameIdentity);
+    Map(GameHost, GatewayPort, gateway->Port());
 }
 
 Sandbox::~Sandbox() = default;

@@ -26,6 +26,8 @@ inline const std::string GameHost = "192.88.99.1";
 inline constexpr int LoginPort = 2300;
 inline constexpr int GatewayPort = 2000;
 
+class Gateway;
+
 enum class Transport { Pinned, Legacy };
 
 // The servers run from construction to destruction. Its own members are for one thread.
@@ -36,11 +38,14 @@ public:
     ~Sandbox();
 
     // WebOrigin, with a certificate that chains to `CaFile`. It serves `WebRoot` at "/": the URL of a file is WebOrigin
-    // and the file's path below that folder.
+    // and the file's path below that folder. It also has the endpoints of "sandbox/media_service.h".
     HttpServer& Web() { return *web; }
     std::string WebRoot() const { return folder + "/www"; }
-    // GameHost at LoginPort, in both transports, with `GameIdentity`. It starts without routes.
+    // GameHost at LoginPort, in both transports, with `GameIdentity`. It starts with the routes of
+    // "sandbox/accounts.h".
     HttpServer& Login() { return *login; }
+    // GameHost at GatewayPort, likewise.
+    Gateway& GameGateway() { return *gateway; }
     // Another server, for https://host/ and http://host/, with a certificate that chains to `CaFile`.
     HttpServer& AddSite(const std::string& host);
     // Sends a destination to a loopback port, in place of any earlier mapping of it.
@@ -74,6 +79,7 @@ private:
     std::vector<std::unique_ptr<HttpServer>> servers;
     HttpServer* web = nullptr;
     HttpServer* login = nullptr;
+    std::unique_ptr<Gateway> gateway;
 };
 
 }  // namespace torvane::sandbox
