@@ -93,8 +93,9 @@ private:
         constexpr uint8_t TlsHandshakeRecord = 0x16;
         secure = firstByte == TlsHandshakeRecord;
         if (!secure) return ReadHead();
-        stream.next_layer().StartTls(shared.tls).async_handshake(asio::ssl::stream_base::server,
-                                                                 Then(&Session::ReadHead));
+        stream.next_layer()
+            .StartTls(shared.tls)
+            .async_handshake(asio::ssl::stream_base::server, Then(&Session::ReadHead));
     }
 
     void ReadHead() {

@@ -26,10 +26,10 @@ public:
     };
 
     struct Record {
-        int open = 0;                      // WebSockets at this moment
-        int closedInOrder = 0;             // ended by a closing handshake
-        int requests = 0;                  // opening requests
-        int secureRequests = 0;            // those that came over TLS
+        int open = 0;            // WebSockets at this moment
+        int closedInOrder = 0;   // ended by a closing handshake
+        int requests = 0;        // opening requests
+        int secureRequests = 0;  // those that came over TLS
         int pings = 0;
         std::vector<std::string> tunnels;  // the head of each CONNECT
         std::vector<Packet> packets;       // only after `KeepPackets`

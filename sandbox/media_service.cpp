@@ -41,7 +41,8 @@ Response Ticket(const Request& request) {
 
 Response Put(const Request& request, const std::string& storage) {
     const std::string name = request.path.substr(StoragePath.size());
-    if (request.Query("permit") != Permit(name, request.Header("Content-Type"), request.body.size())) return Forbidden();
+    if (request.Query("permit") != Permit(name, request.Header("Content-Type"), request.body.size()))
+        return Forbidden();
     if (request.Header("x-oss-forbid-overwrite") == "true" && Files::Exists(Files::Combine(storage, name))) {
         return Response::Text("The object exists.", 409);
     }

@@ -207,9 +207,10 @@ private:
         const size_t wanted = std::min(received + stream.read_size_hint(FirstReadBytes), options.maxMessageBytes + 1);
         if (wanted > inbox.capacity()) inbox.reserve(std::clamp(2 * received, wanted, options.maxMessageBytes + 1));
         if (wanted > inbox.size()) inbox.resize(wanted);
-        stream.async_read_some(asio::buffer(inbox) + received, [self = shared_from_this()](ErrorCode error, size_t size) {
-            if (self->MayGoOn(error)) self->OnRead(size);
-        });
+        stream.async_read_some(asio::buffer(inbox) + received,
+                               [self = shared_from_this()](ErrorCode error, size_t size) {
+                                   if (self->MayGoOn(error)) self->OnRead(size);
+                               });
     }
 
     void OnRead(size_t size) {
@@ -293,8 +294,9 @@ bool WebSocket::IsOpen() const {
 void WebSocket::Send(Bytes message) {
     if (auto live = connection.lock()) {
         const auto executor = live->executor;
-        asio::post(executor,
-                   [live = std::move(live), message = std::move(message)]() mutable { live->Send(std::move(message)); });
+        asio::post(executor, [live = std::move(live), message = std::move(message)]() mutable {
+            live->Send(std::move(message));
+        });
     }
 }
 

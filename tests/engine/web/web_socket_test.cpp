@@ -63,7 +63,8 @@ protected:
 TEST_F(WebSocketTest, WhatWasSentBeforeTheCloseArrivesInOrderEvenWhenTheEngineStops) {
     gateway.KeepPackets();
     OpenAndWait();
-    for (int i = 0; i < 50; ++i) socket->Send(sandbox::Packet{.requestId = i, .body = std::string(i * 20, 'x')}.Encode());
+    for (int i = 0; i < 50; ++i)
+        socket->Send(sandbox::Packet{.requestId = i, .body = std::string(i * 20, 'x')}.Encode());
     socket.reset();
     engine->Stop();
 

@@ -1,0 +1,161 @@
+#include "net/bindings.h"
+
+#include "binding/surface.h"
+#include "net/byte_buffer.h"
+#include "net/http_request_instance.h"
+#include "net/network_manager.h"
+#include "net/zlib_manager.h"
+
+namespace torvane {
+namespace {
+
+template <auto statistics, auto member>
+int64_t Counter() {
+    return statistics().*member;
+}
+
+void BindByteBuffer(const ScriptSurface::Space& host) {
+    host.Class<ByteBuffer>("ByteBuffer")
+        .Constructor([](std::optional<Bytes> data) { return std::make_shared<ByteBuffer>(std::move(data)); })
+        .Static("CreateNetworkPackage", &ByteBuffer::CreateNetworkPackage)
+        .Method("ReadNetworkBody", &ByteBuffer::ReadNetworkBody)
+        .Method("WriteByte", &ByteBuffer::WriteByte)
+        .Method("WriteShort", &ByteBuffer::WriteShort)
+        .Method("WriteInt", &ByteBuffer::WriteInt)
+        .Method("WriteLong", &ByteBuffer::WriteLong)
+        .Method("WriteFloat", [](ByteBuffer& self, AnyNumber v) { self.WriteFloat(static_cast<float>(v.value)); })
+        .Method("WriteDouble", [](ByteBuffer& self, AnyNumber v) { self.WriteDouble(v.value); })
+        .Method("WriteString", &ByteBuffer::WriteString)
+        .Method("WriteBytesAndLength", &ByteBuffer::WriteBytesAndLength)
+        .Method("WriteBytes", &ByteBuffer::WriteBytes)
+        .Method("WriteBuffer", &ByteBuffer::WriteBytes)
+        .Method("Flush", &ByteBuffer::Flush)
+        .Method("ReadByte", &ByteBuffer::ReadByte)
+        .Method("ReadShort", &ByteBuffer::ReadShort)
+        .Method("ReadInt", &ByteBuffer::ReadInt)
+        .Method("ReadLong", &ByteBuffer::ReadLong)
+        .Method("ReadFloat", &ByteBuffer::ReadFloat)
+        .Method("ReadDouble", &ByteBuffer::ReadDouble)
+        .Method("ReadString", &ByteBuffer::ReadString)
+        .Method("ReadBytes", &ByteBuffer::ReadBytes)
+        .Method("ReadBuffer", &ByteBuffer::ReadBytes)
+        .Method("ReadBytesByLength", &ByteBuffer::ReadBytesByLength)
+        .Method("CanRead", &ByteBuffer::CanRead)
+        .Method("ReSetPosition", &ByteBuffer::ReSetPosition)
+        .Method("GetLength", &ByteBuffer::GetLength)
+        .Method("GetRemainingLength", &ByteBuffer::GetRemainingLength)
+        .Method("ToBytes", &ByteBuffer::ToBytes)
+        .Method("Close", &ByteBuffer::Close)
+        .Method("Dispose", &ByteBuffer::Close)
+        .Property("IsClosed", &ByteBuffer::IsClosed)
+        .Constant("NetworkHeaderBytes", ByteBuffer::NetworkHeaderBytes)
+        .Constant("MaximumNetworkBodyBytes", ByteBuffer::MaximumNetworkBodyBytes)
+        .Constant("MaximumDecodedNetworkBodyBytes", ByteBuffer::MaximumDecodedNetworkBodyBytes)
+        .StaticProperty("ActiveBufferCount", Counter<&ByteBuffer::Statistics, &ByteBuffer::Counters::ActiveBufferCount>)
+        .StaticProperty("PeakActiveBufferCount",
+                        Counter<&ByteBuffer::Statistics, &ByteBuffer::Counters::PeakActiveBufferCount>)
+        .StaticProperty("TotalCreatedBufferCount",
+                        Counter<&ByteBuffer::Statistics, &ByteBuffer::Counters::TotalCreatedBufferCount>)
+        .StaticProperty("DecodedNetworkBodyCount",
+                        Counter<&ByteBuffer::Statistics, &ByteBuffer::Counters::DecodedNetworkBodyCount>)
+        .StaticProperty("CompressedNetworkBodyCount",
+                        Counter<&ByteBuffer::Statistics, &ByteBuffer::Counters::CompressedNetworkBodyCount>)
+        .StaticProperty("DecodedNetworkInputByteCount",
+                        Counter<&ByteBuffer::Statistics, &ByteBuffer::Counters::DecodedNetworkInputByteCount>)
+        .StaticProperty("DecodedNetworkOutputByteCount",
+                        Counter<&ByteBuffer::Statistics, &ByteBuffer::Counters::DecodedNetworkOutputByteCount>)
+        .StaticProperty("FailedNetworkBodyCount",
+                        Counter<&ByteBuffer::Statistics, &ByteBuffer::Counters::FailedNetworkBodyCount>)
+        .StaticProperty("BuiltNetworkPacketCount",
+                        Counter<&ByteBuffer::Statistics, &ByteBuffer::Counters::BuiltNetworkPacketCount>)
+        .StaticProperty("BuiltNetworkPacketByteCount",
+                        Counter<&ByteBuffer::Statistics, &ByteBuffer::Counters::BuiltNetworkPacketByteCount>)
+        .StaticProperty("FailedNetworkPacketBuildCount",
+                        Counter<&ByteBuffer::Statistics, &ByteBuffer::Counters::FailedNetworkPacketBuildCount>);
+
+    host.Class<ZlibManager>("ZlibManager")
+        .Constructor<>()
+        .Static("CopyStream", &ZlibManager::CopyStream)
+        .Static("compressBytes", &ZlibManager::compressBytes)
+        .Static("deCompressBytes", &ZlibManager::deCompressBytes);
+}
+
+void BindConnection(const ScriptSurface::Space& host) {
+    host.Class<NetworkManager, Component>("NetworkManager")
+        .StaticProperty("Instance", &NetworkManager::Instance)
+        .Static("AddEvent", &NetworkManager::AddEvent)
+        .Static("CloseSocket", &NetworkManager::CloseSocket)
+        .Static("ReConnectToServer", &NetworkManager::ReConnectToServer)
+        .Method("OnInit", &NetworkManager::OnInit)
+        .Method("Unload", &NetworkManager::Unload)
+        .Method("CallMethod", [](NetworkManager& self, const std::string& func,
+                                 const LuaVarargs& args) { return LuaVarargs{self.CallMethod(func, args.values)}; })
+        .Method("SendConnect", &NetworkManager::SendConnect)
+        .Method("SendMessage", &NetworkManager::SendMessage)
+        .Method("TrySendMessage", &NetworkManager::TrySendMessage)
+        .Method("Close", &NetworkManager::Close)
+        .Method("ReConnect", &NetworkManager::ReConnect)
+        .Method("sendHttpWithHead", &NetworkManager::sendHttpWithHead)
+        .Method("sendHttpWithRecharge", &NetworkManager::sendHttpWithRecharge)
+        .Field("maxEventsPerFrame", &NetworkManager::maxEventsPerFrame)
+        .Field("backlogWarningThreshold", &NetworkManager::backlogWarningThreshold)
+        .Field("backlogWarningIntervalSeconds", &NetworkManager::backlogWarningIntervalSeconds)
+        .Constant("DefaultMaxEventsPerFrame", NetworkManager::DefaultMaxEventsPerFrame)
+        .Constant("DefaultMaxPendingEventCount", NetworkManager::DefaultMaxPendingEventCount)
+        .Constant("DefaultBacklogWarningThreshold", NetworkManager::DefaultBacklogWarningThreshold)
+        .Constant("DefaultBacklogWarningIntervalSeconds", NetworkManager::DefaultBacklogWarningIntervalSeconds)
+        .StaticProperty("PendingEventCount", &NetworkManager::PendingEventCount)
+        .StaticProperty("PeakPendingEventCount", &NetworkManager::PeakPendingEventCount)
+        .StaticProperty("TotalEnqueuedEventCount", &NetworkManager::TotalEnqueuedEventCount)
+        .StaticProperty("TotalDequeuedEventCount", &NetworkManager::TotalDequeuedEventCount)
+        .StaticProperty("TotalDiscardedEventCount", &NetworkManager::TotalDiscardedEventCount)
+        .StaticProperty("LuaDispatchFailureCount", &NetworkManager::LuaDispatchFailureCount)
+        .StaticProperty("TotalQueueOverflowCount", &NetworkManager::TotalQueueOverflowCount);
+
+    host.Statics("WebSocketClient")
+        .StaticProperty("TotalReceivedMessageCount",
+                        Counter<&WebSocketClient::Statistics, &WebSocketClient::Counters::TotalReceivedMessageCount>)
+        .StaticProperty("TotalReceivedByteCount",
+                        Counter<&WebSocketClient::Statistics, &WebSocketClient::Counters::TotalReceivedByteCount>)
+        .StaticProperty("TotalRejectedMessageCount",
+                        Counter<&WebSocketClient::Statistics, &WebSocketClient::Counters::TotalRejectedMessageCount>)
+        .StaticProperty("TotalSentMessageCount",
+                        Counter<&WebSocketClient::Statistics, &WebSocketClient::Counters::TotalSentMessageCount>)
+        .StaticProperty("TotalSentByteCount",
+                        Counter<&WebSocketClient::Statistics, &WebSocketClient::Counters::TotalSentByteCount>)
+        .StaticProperty("TotalDroppedSendCount",
+                        Counter<&WebSocketClient::Statistics, &WebSocketClient::Counters::TotalDroppedSendCount>);
+}
+
+void BindRequests(const ScriptSurface::Space& host) {
+    host.Class<HttpRequestInstance>("HttpRequestInstance")
+        .Constructor<>()
+        .Method("Request", &HttpRequestInstance::Request)
+        .Method("RequestGet", &HttpRequestInstance::RequestGet)
+        .StaticProperty("StartedRequestCount",
+                        Counter<&HttpRequestInstance::Statistics, &HttpRequestInstance::Counters::StartedRequestCount>)
+        .StaticProperty(
+            "CompletedRequestCount",
+            Counter<&HttpRequestInstance::Statistics, &HttpRequestInstance::Counters::CompletedRequestCount>)
+        .StaticProperty("FailedRequestCount",
+                        Counter<&HttpRequestInstance::Statistics, &HttpRequestInstance::Counters::FailedRequestCount>)
+        .StaticProperty("CallbackFailureCount",
+                        Counter<&HttpRequestInstance::Statistics, &HttpRequestInstance::Counters::CallbackFailureCount>)
+        .StaticProperty("ActiveRequestCount",
+                        Counter<&HttpRequestInstance::Statistics, &HttpRequestInstance::Counters::ActiveRequestCount>)
+        .StaticProperty(
+            "PeakActiveRequestCount",
+            Counter<&HttpRequestInstance::Statistics, &HttpRequestInstance::Counters::PeakActiveRequestCount>);
+
+    host.Statics("Util").Static("SetHttpRequest", &Util::SetHttpRequest).Static("SetHttpGet", &Util::SetHttpGet);
+}
+
+}  // namespace
+
+void BindNet(ScriptSurface& surface) {
+    BindByteBuffer(surface.Host());
+    BindConnection(surface.Host());
+    BindRequests(surface.Host());
+}
+
+}  // namespace torvane

@@ -1,0 +1,264 @@
+#include "base/json.h"
+#include "core/game_const.h"
+#include "engine/scene/scene_object.h"
+#include "net/bindings.h"
+#include "net/network_manager.h"
+#include "sandbox/gateway.h"
+#include "support/host/host_test.h"
+#include "support/sandbox/test_sandbox.h"
+
+namespace torvane {
+namespace {
+
+using sandbox::Gateway;
+using sandbox::Packet;
+using sandbox::Transport;
+
+// The scripts note each event, and a packet as its request identifier and body.
+class ConnectionTest : public WithSandbox<HostTest> {
+protected:
+    ConnectionTest() : WithSandbox(std::initializer_list<BindFunction>{BindNet}) {
+        SceneObject::Create("network").AddComponent<NetworkManager>();
+        Use(Transport::Pinned);
+        Lua(R"(B, Manager, Client, events = Host.ByteBuffer, Host.NetworkManager, Host.WebSocketClient, {}
+               net = Manager.Instance
+               function Send(id, body) return net:TrySendMessage(B.CreateNetworkPackage(1, 2, 3, 4, id, 6, 0, body)) end
+               function Post(count) for i = 1, count do Manager.AddEvent(tostring(i), B()) end end
+               Network = {}
+               function Network.OnSocket(event, b)
+                   if event == 'receive_msg' then
+                       b:ReadByte() b:ReadByte() b:ReadByte() b:ReadInt()
+                       local id, _, encoded, length = b:ReadInt(), b:ReadInt(), b:ReadLong(), b:ReadInt()
+                       last = b:ReadNetworkBody(length, encoded)
+                       event = id .. ':' .. last:sub(1, 12)
+                   end
+                   events[#events + 1] = event
+               end)");
+    }
+
+    ~ConnectionTest() override {
+        engine->Stop();
+        EXPECT_EQ(ByteBuffer::Statistics().ActiveBufferCount, 0);
+    }
+
+    void Use(Transport transport) {
+        servers.MakeCurrent(transport);
+        GameConst::Values().SocketAddress = ProductionNetworkConfig::Require()->gateway;
+    }
+
+    // Takes the events so far, once there are at least `count`.
+    std::string Events(int count) {
+        EXPECT_TRUE(StepUntil([&] { return Eval<int>("#events") >= count; }));
+        Step(2);
+        const auto text = Eval<std::string>("table.concat(events, ' ')");
+        Lua("events = {}");
+        return text;
+    }
+
+    void Connect() {
+        Lua("net:SendConnect()");
+        ASSERT_EQ(Events(1), "connect_success");
+        AwaitOpenSockets(1);
+    }
+    void AwaitOpenSockets(int count) {
+        ASSERT_TRUE(StepUntil([&] { return gateway.Seen().open == count; }));
+    }
+
+    Gateway& gateway = servers.GameGateway();
+};
+
+TEST_F(ConnectionTest, PlainAndCompressedBodiesComeBackInBothTransportModes) {
+    gateway.KeepPackets();
+    for (const Transport transport : {Transport::Pinned, Transport::Legacy}) {
+        Use(transport);
+        Connect();
+        Lua("assert(Send(1, '麻将') and Send(2, '') and Send(3, ('long'):rep(50000)))");
+        EXPECT_EQ(Events(3), "1:麻将 2: 3:longlonglong");
+        EXPECT_TRUE(Eval<bool>("last == ('long'):rep(50000)"));
+    }
+    const auto seen = gateway.Seen();
+    EXPECT_EQ(seen.packets.at(0), (Packet{1, 2, 3, 4, 1, 6, 0, "麻将"}));
+    EXPECT_EQ(std::pair(seen.requests, seen.secureRequests), std::pair(2, 1));
+    EXPECT_EQ(Show("B.CompressedNetworkBodyCount, Client.TotalSentMessageCount, Client.TotalSentByteCount, "
+                   "Client.TotalReceivedMessageCount"),
+              "2, 6, 400174, 6");
+}
+
+TEST_F(ConnectionTest, TheLargestPacketPassesInBothDirections) {
+    Connect();
+    Lua("Send(1, ('x'):rep(B.MaximumNetworkBodyBytes))");
+    EXPECT_EQ(Events(1), "1:xxxxxxxxxxxx");
+    gateway.Send(Packet{.requestId = 2, .body = Eval<std::string>("last")}.Encode());
+    EXPECT_EQ(Events(1), "2:xxxxxxxxxxxx");
+    EXPECT_EQ(Eval<int>("#last"), ByteBuffer::MaximumNetworkBodyBytes);
+}
+
+TEST_F(ConnectionTest, OnlyTheConfiguredGatewayIsDialled) {
+    for (const char* address : {"ws://192.88.99.1:2000/game", "wss://192.88.99.1:2300/game",
+                                "wss://192.88.99.1:2000/game?x", "wss://u@192.88.99.1:2000/game"}) {
+        GameConst::Values().SocketAddress = address;
+        Lua("net:SendConnect()");
+        EXPECT_EQ(Events(1), "connect_fail");
+        EXPECT_EQ(log.TakeErrors("网关必须使用正式签名配置及其明确传输模式"), 1) << address;
+    }
+    GameConst::Values().SocketAddress = "";
+    Lua("net:SendConnect()");
+    Use(Transport::Pinned);
+    clock.Advance(31 * 24 * 3600);
+    Lua("net:SendConnect()");
+    EXPECT_EQ(Events(2), "connect_fail connect_fail");
+    EXPECT_TRUE(log.Has("新正式服网络配置缺失或过期"));
+    EXPECT_EQ(log.TakeErrors("WebSocket connect failed.\n"), 2);
+    EXPECT_EQ(gateway.Seen().requests, 0);
+}
+
+TEST_F(ConnectionTest, AServerWithTheWrongPinGetsNoByteOfTheRequest) {
+    Json configuration = servers.Configuration(ProductionNetworkConfig::Now());
+    configuration["gameTlsSpkiSha256"] = {std::string(64, 'a')};
+    servers.MakeCurrent(configuration);
+    Lua("net:SendConnect()");
+    EXPECT_EQ(Events(1), "connect_fail");
+    EXPECT_EQ(log.TakeErrors("------------WebSocket error occurred: "), 1);
+    EXPECT_EQ(gateway.Seen().requests, 0);
+}
+
+TEST_F(ConnectionTest, ABadFrameEndsTheConnectionOnce) {
+    const Bytes sound = Packet{.requestId = 9, .body = "0123456789"}.Encode();
+    Bytes longer = sound, negative = sound;
+    longer.push_back(0);
+    negative[26] = 0x80;
+    const std::vector<Bytes> frames{Bytes(), Bytes(26), longer, negative, Bytes(8388609)};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        Connect();
+        gateway.Send(sound);
+        gateway.Send(frames[i], 2);
+        gateway.Send(sound);
+        AwaitOpenSockets(0);
+        EXPECT_EQ(Events(2), "9:0123456789 exception_off_line");
+        EXPECT_EQ(log.TakeErrors("Rejected invalid WebSocket packet. length=" + std::to_string(frames[i].size()) +
+                                 ", allowed=27..8388608, totalRejected=" + std::to_string(i + 1)),
+                  1);
+    }
+}
+
+TEST_F(ConnectionTest, EachEndHasItsEventAndIsReportedOnce) {
+    Connect();
+    gateway.Close();
+    EXPECT_EQ(Events(1), "normal_off_line");
+    EXPECT_EQ(Show("Send(1, 'late')"), "false");
+
+    Connect();
+    gateway.Cut();
+    EXPECT_EQ(Events(1), "exception_off_line");
+    EXPECT_EQ(log.TakeErrors("------------WebSocket error occurred: "), 1);
+
+    Connect();
+    EXPECT_EQ(Show("net:TrySendMessage(B('a reader')), net:TrySendMessage(B('again')), net:TrySendMessage(nil)"),
+              "false, false, false");
+    EXPECT_EQ(log.TakeErrors("WebSocket send failed.\n"), 2);
+    gateway.Close();
+    AwaitOpenSockets(0);
+    EXPECT_EQ(Events(1), "offline_tip");
+}
+
+TEST_F(ConnectionTest, ASendWhileOpeningAndAScriptsOwnCloseAreSilent) {
+    gateway.SetManner(Gateway::Manner::Hang);
+    Lua("net:SendConnect()");
+    EXPECT_EQ(Show("Send(1, 'early'), Client.TotalDroppedSendCount"), "false, 1");
+    ASSERT_TRUE(StepUntil([&] { return gateway.Seen().requests == 1; }));
+
+    gateway.SetManner(Gateway::Manner::Sound);
+    Connect();
+    Lua("Post(3) Manager.CloseSocket()");
+    AwaitOpenSockets(0);
+    EXPECT_EQ(Events(0), "");
+}
+
+TEST_F(ConnectionTest, OnlyAFreshClientReportsAFailedConnectAfterAnEnd) {
+    Connect();
+    gateway.Close();
+    EXPECT_EQ(Events(1), "normal_off_line");
+
+    gateway.SetManner(Gateway::Manner::Redirect);
+    const char* refusal = "occurred: Unknown Error Status Code from Server: 302 and Message: Found";
+    Lua("net:SendConnect()");
+    ASSERT_TRUE(StepUntil([&] { return log.TakeErrors(refusal) == 1; }));
+    EXPECT_EQ(Events(0), "");
+    Lua("Manager.ReConnectToServer()");
+    EXPECT_EQ(Events(1), "connect_fail");
+    EXPECT_EQ(log.TakeErrors(refusal), 1);
+
+    gateway.SetManner(Gateway::Manner::Sound);
+    Lua("Manager.ReConnectToServer()");
+    EXPECT_EQ(Events(1), "connect_success");
+}
+
+TEST_F(ConnectionTest, AFloodResetsTheConnectionOnceAndLeavesTheNextOneAlone) {
+    Connect();
+    NetworkManager::Instance()->SetEnabled(false);
+    gateway.Send(Packet().Encode(), 20000);
+    ASSERT_TRUE(StepUntil([] { return NetworkManager::TotalQueueOverflowCount() > 0; }));
+    NetworkManager::Instance()->SetEnabled(true);
+    EXPECT_EQ(Events(1), "exception_off_line");
+    EXPECT_EQ(log.TakeErrors("Network event queue exceeded 4096 items. The connection will be reset"), 1);
+    EXPECT_EQ(Show("Manager.PeakPendingEventCount, Manager.TotalDiscardedEventCount - Manager.TotalQueueOverflowCount"),
+              "4096, 4096");
+    AwaitOpenSockets(0);
+
+    Connect();
+    Lua("Send(1, 'again')");
+    EXPECT_EQ(Events(1), "1:again");
+}
+
+TEST_F(ConnectionTest, ConnectionsOpenFloodAndCloseUntilTheHostQuits) {
+    log.AllowErrors("WebSocket error occurred");
+    for (int round = 0; round < 12; ++round) {
+        Lua("Manager.ReConnectToServer()");
+        if (round % 3 == 0) continue;
+        ASSERT_TRUE(StepUntil([&] { return Eval<bool>("Send(1, 'probe')"); }));
+        gateway.Send(Packet{.body = "flood"}.Encode(), 1000);
+        Lua("events = {} for i = 1, 200 do Send(i, 'burst') end");
+        ASSERT_TRUE(StepUntil([&] { return Eval<int>("#events") > 0; }));
+        if (round % 3 == 1) gateway.Cut();
+    }
+}
+
+TEST_F(ConnectionTest, AFrameDeliversItsQuotaAndWarnsOfABacklogNowAndThen) {
+    Lua("net.maxEventsPerFrame = 0 Post(250)");
+    Step();
+    EXPECT_EQ(Show("#events, events[100]"), "100, 100");
+    EXPECT_FALSE(log.Has("backlog"));
+
+    Lua("Post(450)");
+    Step(2);
+    EXPECT_EQ(log.Count("backlog"), 1);
+    EXPECT_TRUE(log.Has("Network event queue backlog. pending=500, processedThisFrame=100, peak=600"));
+    Step(1, 5);
+    EXPECT_EQ(log.Count("backlog"), 2);
+}
+
+TEST_F(ConnectionTest, ThePumpOutlastsAFailingHandlerAndTheLuaHost) {
+    Lua("function Network.OnSocket(_, b) kept = b error('no good') end Post(3) Manager.AddEvent('bare', nil) Post(1)");
+    Step();
+    EXPECT_EQ(log.TakeErrors("Network event dispatch failed. type="), 5);
+    EXPECT_EQ(Show("Manager.LuaDispatchFailureCount, kept.IsClosed"), "5, true");
+
+    Lua("Post(3)");
+    host->Close();
+    Step();
+    EXPECT_EQ(NetworkManager::PendingEventCount(), 0);
+}
+
+TEST_F(ConnectionTest, ASecondManagerStandsAside) {
+    Lua(R"(local second = Ploxa.SceneObject('other'):AddComponent(Manager)
+           assert(not second.Enabled)
+           Post(1)
+           Ploxa.SceneObject.Destroy(second)
+           function Network.Add(a, b) return a + b, 'sum' end)");
+    EXPECT_EQ(Events(1), "1");
+    EXPECT_TRUE(log.Has("Duplicate NetworkManager disabled."));
+    EXPECT_EQ(Show("Manager.Instance == net, net:CallMethod('Add', 1, 2)"), "true, 3, sum");
+}
+
+}  // namespace
+}  // namespace torvane
