@@ -137,6 +137,8 @@ void Replace(std::string_view path, ByteView content, Durability durability) {
     if (durability == Durability::Synced) SyncFolderOf(path);
 }
 
+bool IsTemporary(std::string_view name) { return name.starts_with('.') && name.ends_with(".tmp"); }
+
 void Move(std::string_view from, std::string_view to) {
     if (rename(Checked(from).c_str(), Checked(to).c_str()) == 0) return;
     const int code = errno;

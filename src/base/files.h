@@ -46,6 +46,8 @@ void Replace(std::string_view path, ByteView content, Durability durability = Du
 inline void Replace(std::string_view path, std::string_view text, Durability durability = Durability::Synced) {
     Replace(path, AsBytes(text), durability);
 }
+// Whether that is one of `Replace`'s temporary names, which a crash may have left behind.
+bool IsTemporary(std::string_view name);
 // One rename, over an existing target.
 void Move(std::string_view from, std::string_view to);
 // Streams the file over the target, which is not whole until this returns.

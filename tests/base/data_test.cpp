@@ -1,0 +1,90 @@
+#include <sys/stat.h>
+
+#include "base/compression.h"
+#include "base/digest.h"
+#include "base/files.h"
+#include "base/json.h"
+#include "support/engine_test.h"
+
+namespace torvane {
+namespace {
+
+using namespace std::literals;
+using ::testing::ElementsAre;
+
+TEST(Base64, RoundTripsEveryPaddingAndRefusesMisplacedCharacters) {
+    const std::pair<std::string_view, std::string_view> cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}};
+    for (const auto& [plain, coded] : cases) {
+        EXPECT_EQ(ToBase64(AsBytes(plain)), coded);
+        EXPECT_EQ(FromBase64(coded), ToBytes(plain));
+    }
+    EXPECT_EQ(FromBase64(" Zm\r\n8= "), ToBytes("fo"));
+    for (const auto text : {"Zg", "Z===", "====", "Zg==Zg==", "Zm-v"}) EXPECT_THROW(FromBase64(text), FormatException) << text;
+}
+
+TEST(Digest, AFileOfManyBlocksHashesLikeItsBytes) {
+    EXPECT_EQ(Sha256Hex(AsBytes("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const TempFolder folder;
+    const Bytes content = RandomBytes(200'001);
+    EXPECT_EQ(Md5HexOfFile(folder.Write("big", AsText(content))), Md5Hex(content));
+    EXPECT_RAISES(Sha256HexOfFile(folder / "absent"), IOException, "absent");
+}
+
+TEST(Compression, TheCapIsExactAndDamageIsNoticed) {
+    const Bytes plain(100'000, 'x');
+    for (const Wrapping wrapping : {Wrapping::Raw, Wrapping::Zlib, Wrapping::Gzip}) {
+        const Bytes packed = Deflate(plain, wrapping);
+        EXPECT_EQ(Inflate(packed, wrapping, plain.size()), plain);
+        EXPECT_THROW(Inflate(packed, wrapping, plain.size() - 1), OutputLimitException);
+        EXPECT_THROW(Inflate(ByteView(packed).first(packed.size() - 2), wrapping, 1 << 20), InvalidDataException);
+        EXPECT_EQ(Inflate(Deflate({}, wrapping), wrapping, 0), Bytes());
+    }
+    EXPECT_THROW(Inflate(Deflate(plain, Wrapping::Zlib), Wrapping::Gzip, 1 << 20), InvalidDataException);
+}
+
+TEST(Json, DepthIsBoundedAndErrorsQuoteNothing) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + R"("[[\"{")" + std::string(depth, ']'); };
+    EXPECT_NO_THROW(ParseJson(nested(MaxJsonDepth)));
+    for (const std::string& text : {nested(MaxJsonDepth + 1), R"({"secret)"s, "{}\0secret"s, "1e999"s, ""s}) {
+        EXPECT_THAT([&] { ParseJson(text); },
+                    ::testing::ThrowsMessage<FormatException>(::testing::Not(::testing::HasSubstr("secret"))));
+    }
+    EXPECT_EQ(ToJsonText(ParseJson("\xEF\xBB\xBF{\"b\": 9007199254740993, \"a\": \"中\"}")), R"({"b":9007199254740993,"a":"中"})");
+    EXPECT_EQ(ToJsonText(Json("\xFF")), "\"\uFFFD\"");
+}
+
+TEST(Files, InsideRefusesEveryWayOut) {
+    EXPECT_EQ(Files::Inside("/root/a/", "b/../c/./d"), "/root/a/c/d");
+    for (const auto relative : {""sv, "."sv, "b/.."sv, ".."sv, "../ab"sv, "/etc/passwd"sv, "b\0c"sv}) {
+        EXPECT_FALSE(Files::Inside("/root/a", relative)) << relative;
+    }
+}
+
+TEST(Files, AFailedReplaceLeavesNothingBehindAndAGoodOneIsPrivate) {
+    const TempFolder folder;
+    folder.Write("taken/inner.txt", "kept");
+    EXPECT_RAISES(Files::Replace(folder / "taken", "new"), IOException, "taken");
+    EXPECT_RAISES(Files::Replace(folder / "absent/file", "new"), IOException, "absent/file");
+    EXPECT_THROW(Files::Replace(folder / "a\0b"sv, "new"), IOException);
+
+    Files::Replace(folder / "file", "\xEF\xBB\xBFtext");
+    EXPECT_EQ(Files::ReadText(folder / "file"), "text");
+    EXPECT_THAT(Files::List(folder.Path()), ElementsAre("file"));
+    EXPECT_THAT(Files::List(folder.Path(), true), ElementsAre("file", "taken/inner.txt"));
+    struct stat status;
+    ASSERT_EQ(stat((folder / "file").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600);
+}
+
+TEST(Files, ReadingRefusesWhatIsTooLongOrNoRegularFile) {
+    const TempFolder folder;
+    const std::string file = folder.Write("file", "12345");
+    EXPECT_EQ(Files::Read(file, 5).size(), 5);
+    EXPECT_THROW(Files::Read(file, 4), IOException);
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    EXPECT_RAISES(Files::Read(folder / "pipe"), IOException, "not a regular file");
+    EXPECT_THROW(Files::DeleteFolder(folder.Path(), false), IOException);
+}
+
+}  // namespace
+}  // namespace torvane
