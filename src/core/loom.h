@@ -29,8 +29,7 @@ public:
     static void QueueOnMainThread(Work action, float time = 0);
 
     // Any thread may call. Has `a` run, and destroyed, on one of at most MaxThreads workers; what it raises is only
-    // counted. The engine's stop waits for all of them. Move a script's function on into `QueueOnMainThread`, so that
-    // no worker is the last to hold it.
+    // counted. The engine's stop waits for all of them.
     static void RunAsync(Work a);
 
     static int PeakPendingActionCount();

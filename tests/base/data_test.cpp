@@ -13,13 +13,15 @@ using namespace std::literals;
 using ::testing::ElementsAre;
 
 TEST(Base64, RoundTripsEveryPaddingAndRefusesMisplacedCharacters) {
-    const std::pair<std::string_view, std::string_view> cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}};
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}};
     for (const auto& [plain, coded] : cases) {
         EXPECT_EQ(ToBase64(AsBytes(plain)), coded);
         EXPECT_EQ(FromBase64(coded), ToBytes(plain));
     }
     EXPECT_EQ(FromBase64(" Zm\r\n8= "), ToBytes("fo"));
-    for (const auto text : {"Zg", "Z===", "====", "Zg==Zg==", "Zm-v"}) EXPECT_THROW(FromBase64(text), FormatException) << text;
+    for (const auto text : {"Zg", "Z===", "====", "Zg==Zg==", "Zm-v"})
+        EXPECT_THROW(FromBase64(text), FormatException) << text;
 }
 
 TEST(Digest, AFileOfManyBlocksHashesLikeItsBytes) {
@@ -49,7 +51,8 @@ TEST(Json, DepthIsBoundedAndErrorsQuoteNothing) {
         EXPECT_THAT([&] { ParseJson(text); },
                     ::testing::ThrowsMessage<FormatException>(::testing::Not(::testing::HasSubstr("secret"))));
     }
-    EXPECT_EQ(ToJsonText(ParseJson("\xEF\xBB\xBF{\"b\": 9007199254740993, \"a\": \"中\"}")), R"({"b":9007199254740993,"a":"中"})");
+    EXPECT_EQ(ToJsonText(ParseJson("\xEF\xBB\xBF{\"b\": 9007199254740993, \"a\": \"中\"}")),
+              R"({"b":9007199254740993,"a":"中"})");
     EXPECT_EQ(ToJsonText(Json("\xFF")), "\"\uFFFD\"");
 }
 

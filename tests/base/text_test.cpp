@@ -13,8 +13,8 @@ using ::testing::ElementsAre;
 
 TEST(Text, InvalidUtf8IsReplacedOrRefusedAndItsNeighboursSurvive) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"a\xFFz", "a\uFFFDz"},          {"a\xE4\xB8", "a\uFFFD"},       {"\xE4\xB8z", "\uFFFDz"},
-        {"\xC0\xAF", "\uFFFD\uFFFD"},    {"\xED\xA0\x80中", "\uFFFD中"}, {"\xF4\x90\x80\x80", "\uFFFD"},
+        {"a\xFFz", "a\uFFFDz"},       {"a\xE4\xB8", "a\uFFFD"},       {"\xE4\xB8z", "\uFFFDz"},
+        {"\xC0\xAF", "\uFFFD\uFFFD"}, {"\xED\xA0\x80中", "\uFFFD中"}, {"\xF4\x90\x80\x80", "\uFFFD"},
     };
     for (const auto& [bytes, repaired] : cases) {
         EXPECT_EQ(DecodeUtf8(AsBytes(bytes)), repaired);
@@ -68,7 +68,8 @@ TEST(Pattern, FindsGroupsAndGetsPastEmptyMatches) {
 TEST(Url, NamesTheHostThatWouldBeFetched) {
     const auto url = Url::Parse("HTTPS://good.example@Evil.Example/a/../b%20c?#");
     ASSERT_TRUE(url);
-    EXPECT_EQ(std::tie(url->scheme, url->host, url->port, url->path), std::tuple("https", "evil.example", 443, "/b%20c"));
+    EXPECT_EQ(std::tie(url->scheme, url->host, url->port, url->path),
+              std::tuple("https", "evil.example", 443, "/b%20c"));
     EXPECT_TRUE(url->hasUserInfo && url->query && url->fragment);
 
     const auto socket = Url::Parse("wss://[::1]");
