@@ -13,6 +13,7 @@ namespace torvane {
 namespace {
 
 constexpr void (*Painters[])(Gallery&) = {
+    PaintCards,
     PaintEffects,
 };
 

@@ -11,6 +11,7 @@ namespace torvane {
 // By packaged path, without ".png".
 using Gallery = std::map<std::string, Picture>;
 
+void PaintCards(Gallery& gallery);
 void PaintEffects(Gallery& gallery);
 
 }  // namespace torvane

@@ -16,6 +16,10 @@ struct ShaderEntry {
 constexpr ShaderEntry Shaders[] = {
     {"UI/Default", "shaders/plain.glsl", false},
     {"UI/Emoji", "shaders/emoji.glsl", false},
+    {"UI/Flowlight", "shaders/flowlight.glsl", false},
+    {"UI/FlowTexture", "shaders/flow_texture.glsl", false},
+    {"Particles/Additive", "shaders/additive.glsl", false},
+    {"Plane/RubCard", "shaders/rub_card.glsl", true},
     {"Legacy Shaders/Bumped Specular", "shaders/lit.glsl", true},
 };
 

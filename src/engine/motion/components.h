@@ -1,0 +1,9 @@
+#pragma once
+
+namespace torvane {
+
+class ComponentCatalog;
+
+void RegisterMotionComponents(ComponentCatalog& catalog);
+
+}  // namespace torvane
