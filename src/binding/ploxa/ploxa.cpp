@@ -6,6 +6,9 @@ void BindPloxa(ScriptSurface& surface) {
     BindPloxaGeometry(surface);
     BindPloxaScene(surface);
     BindPloxaApplication(surface);
+    BindPloxaRender(surface);
+    BindPloxaAudio(surface);
+    BindPloxaMotion(surface);
 }
 
 }  // namespace torvane

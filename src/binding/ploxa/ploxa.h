@@ -12,5 +12,8 @@ void BindPloxa(ScriptSurface& surface);
 void BindPloxaGeometry(ScriptSurface& surface);
 void BindPloxaScene(ScriptSurface& surface);
 void BindPloxaApplication(ScriptSurface& surface);
+void BindPloxaRender(ScriptSurface& surface);
+void BindPloxaAudio(ScriptSurface& surface);
+void BindPloxaMotion(ScriptSurface& surface);
 
 }  // namespace torvane

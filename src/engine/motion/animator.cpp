@@ -1,7 +1,7 @@
 #include "engine/motion/animator.h"
 
 #include <algorithm>
-#include <cmath>
+#include <map>
 
 #include "engine/motion/receivers.h"
 
@@ -66,15 +66,14 @@ void Animator::Advance(float seconds) {
     time = wraps ? to - clip.length : std::min(to, clip.length);
     Pose(clip);
 
-    std::vector<AnimationClip::Event> due;
+    std::multimap<float, std::string> due;
     for (const auto& event : clip.events) {
-        if ((atStart || event.time > from) && event.time <= std::min(to, clip.length)) due.push_back(event);
-        if (wraps && event.time <= time) due.push_back({event.time + clip.length, event.name});
+        if ((atStart || event.time > from) && event.time <= std::min(to, clip.length)) due.emplace(event.time, event.name);
+        if (wraps && event.time <= time) due.emplace(event.time + clip.length, event.name);
     }
     atStart = false;
-    std::ranges::stable_sort(due, {}, &AnimationClip::Event::time);
-    for (const auto& event : due) {
-        if (IsActiveAndEnabled()) Raise(event.name);
+    for (const auto& [when, name] : due) {
+        if (IsActiveAndEnabled()) Raise(name);
     }
 }
 

@@ -36,14 +36,7 @@ Placement Renderer::GetPlacement() const {
             .opaque = IsAlive(sharedMaterial) && sharedMaterial->GetShader()->IsOpaque()};
 }
 
-void MeshFilter::Describe(Fields& fields) {
-    fields("mesh", mesh);
-    fields("shape", shape, {"None", "Quad", "Cube"});
-}
-
-void MeshFilter::Awake() {
-    if (!mesh && shape != Shape::None) mesh = shape == Shape::Quad ? Mesh::Quad() : Mesh::Cube();
-}
+void MeshFilter::Describe(Fields& fields) { fields("mesh", mesh); }
 
 void MeshRenderer::Draw(DrawTarget& target) {
     DrawCall call{.material = sharedMaterial.get(), .model = GetTransform().LocalToWorld()};

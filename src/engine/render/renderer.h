@@ -39,14 +39,7 @@ class MeshFilter final : public Component {
 public:
     std::shared_ptr<Mesh> mesh;
 
-    // A template names one of the built-in meshes in the field "shape": "Quad" or "Cube".
     void Describe(Fields& fields) override;
-
-private:
-    enum class Shape { None, Quad, Cube };
-    void Awake() override;
-
-    Shape shape = Shape::None;
 };
 
 // Draws the mesh of its object's mesh filter, or else its object's text mesh.
