@@ -27,7 +27,9 @@ constexpr const char* Ranks[] = {"A", "2", "3", "4", "5", "6", "7", "8", "9", "1
 
 Color InkOf(Suit suit) { return suit == Hearts || suit == Diamonds ? Rgb(0xD0212B) : Rgb(0x1B1D24); }
 
-Shape Card(float inset, float radius) { return RoundedRect({inset, inset, Width - 2 * inset, Height - 2 * inset}, radius); }
+Shape Card(float inset, float radius) {
+    return RoundedRect({inset, inset, Width - 2 * inset, Height - 2 * inset}, radius);
+}
 
 // Two round lobes over a point, within a square from -1 to 1.
 std::vector<Vector2> HeartOutline() {
@@ -48,14 +50,23 @@ void PaintPip(Painter& painter, Suit suit, Vector2 center, float size) {
     };
     if (suit == Hearts) fill(HeartOutline());
     if (suit == Spades) fill(HeartOutline(), {0.92f, -0.82f}, {0, 0.18f});
-    if (suit == Diamonds) fill({{0, 1}, {0.35f, 0.46f}, {0.78f, 0}, {0.35f, -0.46f}, {0, -1}, {-0.35f, -0.46f}, {-0.78f, 0}, {-0.35f, 0.46f}});
+    if (suit == Diamonds)
+        fill({{0, 1},
+              {0.35f, 0.46f},
+              {0.78f, 0},
+              {0.35f, -0.46f},
+              {0, -1},
+              {-0.35f, -0.46f},
+              {-0.78f, 0},
+              {-0.35f, 0.46f}});
     if (suit == Clubs) {
         for (const Vector2& leaf : {Vector2(0, 0.55f), Vector2(-0.49f, -0.16f), Vector2(0.49f, -0.16f)}) {
             painter.Fill(Circle(center + leaf * size, 0.44f * std::abs(size)), InkOf(suit));
         }
         painter.Fill(Circle(center, 0.25f * std::abs(size)), InkOf(suit));
     }
-    if (suit == Spades || suit == Clubs) fill({{0.05f, 0}, {0.12f, -0.68f}, {0.34f, -1}, {-0.34f, -1}, {-0.12f, -0.68f}, {-0.05f, 0}});
+    if (suit == Spades || suit == Clubs)
+        fill({{0.05f, 0}, {0.12f, -0.68f}, {0.34f, -1}, {-0.34f, -1}, {-0.12f, -0.68f}, {-0.05f, 0}});
 }
 
 // In half the distance between the outer columns, and between the outer rows.
@@ -111,7 +122,9 @@ Picture Back() {
     const Shape lattice{Card(0, 0).bounds, [](Vector2 point) {
                             constexpr float Mesh = 24;
                             const Vector2 p = point - Middle;
-                            const auto toLine = [](float at) { return std::abs(std::remainder(at, Mesh)) / std::sqrt(2.0f); };
+                            const auto toLine = [](float at) {
+                                return std::abs(std::remainder(at, Mesh)) / std::sqrt(2.0f);
+                            };
                             return std::min(toLine(p.x + p.y), toLine(p.x - p.y)) - 0.7f;
                         }};
     painter.Fill(Intersection(lattice, Card(24, 5)), Rgb(0xC9D8F5, 0.45f));
@@ -141,7 +154,8 @@ void PaintCards(Gallery& gallery) {
         } else if (rank >= 10) {
             PaintCourt(face, suit, rank);
         } else {
-            for (const Vector2& place : PipPlaces(rank + 1)) PaintPip(face, suit, Middle + place * Vector2(48, 126), place.y < 0 ? -29 : 29);
+            for (const Vector2& place : PipPlaces(rank + 1))
+                PaintPip(face, suit, Middle + place * Vector2(48, 126), place.y < 0 ? -29 : 29);
         }
         gallery[fmt::format("pk/qsz{}", card)] = face.Result();
 

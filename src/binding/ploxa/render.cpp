@@ -10,7 +10,8 @@ namespace {
 
 void BindTextures(const ScriptSurface::Space& ploxa) {
     ploxa.Enum<FilterMode>("FilterMode", {{"Point", FilterMode::Point}, {"Bilinear", FilterMode::Bilinear}});
-    ploxa.Enum<TextureWrapMode>("TextureWrapMode", {{"Repeat", TextureWrapMode::Repeat}, {"Clamp", TextureWrapMode::Clamp}});
+    ploxa.Enum<TextureWrapMode>("TextureWrapMode",
+                                {{"Repeat", TextureWrapMode::Repeat}, {"Clamp", TextureWrapMode::Clamp}});
     ploxa.Enum<TextureFormat>("TextureFormat", {{"RGBA32", TextureFormat::RGBA32}, {"RGB24", TextureFormat::RGB24}});
 
     ploxa.Class<Texture, Object>("Texture")
@@ -33,7 +34,8 @@ void BindTextures(const ScriptSurface::Space& ploxa) {
         .Property("Depth", &RenderTexture::Depth);
     ploxa.Class<Sprite, Object>("Sprite")
         .Constructor<std::shared_ptr<Texture2D>>()
-        .Constructor([](std::shared_ptr<Texture2D> texture, Rect rect, std::optional<Vector2> pivot, std::optional<Vector4> border) {
+        .Constructor([](std::shared_ptr<Texture2D> texture, Rect rect, std::optional<Vector2> pivot,
+                        std::optional<Vector4> border) {
             return std::make_shared<Sprite>(texture, rect, pivot.value_or(Vector2(0.5f)), border.value_or(Vector4()));
         })
         .Property("Texture", &Sprite::GetTexture)
@@ -61,7 +63,9 @@ void BindMaterials(const ScriptSurface::Space& ploxa) {
                                         {"Bold", FontStyle::Bold},
                                         {"Italic", FontStyle::Italic},
                                         {"BoldAndItalic", FontStyle::BoldAndItalic}});
-    ploxa.Class<Font, Object>("Font").StaticProperty("Builtin", &Font::Builtin).Property("Material", &Font::GetMaterial);
+    ploxa.Class<Font, Object>("Font")
+        .StaticProperty("Builtin", &Font::Builtin)
+        .Property("Material", &Font::GetMaterial);
 }
 
 void BindRenderers(const ScriptSurface::Space& ploxa) {

@@ -68,7 +68,8 @@ void Animator::Advance(float seconds) {
 
     std::multimap<float, std::string> due;
     for (const auto& event : clip.events) {
-        if ((atStart || event.time > from) && event.time <= std::min(to, clip.length)) due.emplace(event.time, event.name);
+        if ((atStart || event.time > from) && event.time <= std::min(to, clip.length))
+            due.emplace(event.time, event.name);
         if (wraps && event.time <= time) due.emplace(event.time + clip.length, event.name);
     }
     atStart = false;
@@ -78,11 +79,12 @@ void Animator::Advance(float seconds) {
 }
 
 void Animator::Pose(const AnimationClip& clip) const {
-    constexpr void (Transform::*Setters[])(Vector3) = {&Transform::SetLocalPosition, &Transform::SetLocalEulerAngles,
-                                                       &Transform::SetLocalScale};
+    constexpr void (Transform::* Setters[])(Vector3) = {&Transform::SetLocalPosition, &Transform::SetLocalEulerAngles,
+                                                        &Transform::SetLocalScale};
     for (const auto& track : clip.tracks) {
         Transform* target = track.path.empty() ? &GetTransform() : GetTransform().Find(track.path);
-        if (target && !track.curve.keys.empty()) (target->*Setters[static_cast<int>(track.property)])(track.curve.Evaluate(time));
+        if (target && !track.curve.keys.empty())
+            (target->*Setters[static_cast<int>(track.property)])(track.curve.Evaluate(time));
     }
 }
 

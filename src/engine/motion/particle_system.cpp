@@ -79,7 +79,8 @@ double ParticleSystem::EmittedBy(double seconds) const {
     const double active = seconds - std::max(startDelay, 0.0f);
     if (active <= 0) return 0;
     const double rounds = loop && duration > 0 ? std::ceil(active / duration) : 1;
-    return rounds * std::max(burstCount, 0) + std::floor((loop ? active : std::min<double>(active, duration)) * rateOverTime);
+    return rounds * std::max(burstCount, 0) +
+           std::floor((loop ? active : std::min<double>(active, duration)) * rateOverTime);
 }
 
 ParticleSystem::Particle ParticleSystem::NewParticle() const {
@@ -135,8 +136,9 @@ void ParticleSystemRenderer::Draw(DrawTarget& target) {
         }
         const Vector3 height = (right * along.x + up * along.y) * length;
         const Vector3 width = (right * along.y - up * along.x) * particle.size;
-        const Color32 color = ToColor32(
-            system->startColor * (fade.keys.empty() ? Color::White() : fade.Evaluate(particle.age / particle.lifetime)));
+        const Color32 color =
+            ToColor32(system->startColor *
+                      (fade.keys.empty() ? Color::White() : fade.Evaluate(particle.age / particle.lifetime)));
         for (const Vector2& uv : QuadCorners) {
             *corner++ = {particle.position + width * (uv.x - 0.5f) + height * (uv.y - 0.5f), color, uv};
         }

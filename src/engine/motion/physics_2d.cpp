@@ -76,6 +76,8 @@ public:
             body->SetTransform(Tame(Vector2(pose)), glm::radians(Tame(pose.z)));
         }
         if (mover) {
+            const b2MassData mass{.mass = 1, .center = {0, 0}, .I = 0};
+            body->SetMassData(&mass);
             body->SetLinearVelocity(Tame(mover->velocity));
             body->SetGravityScale(Tame(mover->gravityScale));
         }
@@ -91,7 +93,9 @@ public:
         pose = Pose();
     }
 
-    static const Form& FormBehind(b2Fixture& fixture) { return *reinterpret_cast<const Form*>(fixture.GetUserData().pointer); }
+    static const Form& FormBehind(b2Fixture& fixture) {
+        return *reinterpret_cast<const Form*>(fixture.GetUserData().pointer);
+    }
 
 private:
     Rigidbody2D* Mover() const {
@@ -100,7 +104,9 @@ private:
     }
 
     // x, y and the angle.
-    Vector3 Pose() const { return {Vector2(object->GetTransform().Position()), object->GetTransform().EulerAngles().z}; }
+    Vector3 Pose() const {
+        return {Vector2(object->GetTransform().Position()), object->GetTransform().EulerAngles().z};
+    }
 
     void Reshape(std::vector<Form> wanted) {
         while (b2Fixture* fixture = body->GetFixtureList()) body->DestroyFixture(fixture);
@@ -179,7 +185,8 @@ private:
         }
         for (const auto& [key, contact] : contacts) {
             if (!before.contains(key)) {
-                Tell(contact, contact.trigger ? &Collision2DReceiver::OnTriggerEnter2D : &Collision2DReceiver::OnCollisionEnter2D);
+                Tell(contact, contact.trigger ? &Collision2DReceiver::OnTriggerEnter2D
+                                              : &Collision2DReceiver::OnCollisionEnter2D);
             } else if (!contact.trigger) {
                 Tell(contact, &Collision2DReceiver::OnCollisionStay2D);
             }

@@ -36,7 +36,8 @@ public:
     void Describe(Fields& fields) override;
 };
 
-// Has gravity and collisions move its object, without turning it; all bodies weigh the same. Moving the transform puts the body there.
+// Has gravity and collisions move its object, without turning it; all bodies weigh the same. Moving the transform puts
+// the body there.
 class Rigidbody2D final : public Component {
 public:
     Vector2 velocity;

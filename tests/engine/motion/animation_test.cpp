@@ -21,8 +21,9 @@ class Animation : public EngineTest {
 protected:
     Animation() {
         const AnimationClip::Track slide{.path = "tile", .curve = {{{0, {0, 0, 0}}, {1, {10, 0, 0}}}}};
-        animator.clips = {{.name = "idle", .parameter = "rest", .loop = true, .events = {{1, "end"}, {0, "begin"}}},
-                          {.name = "slide", .parameter = "go", .tracks = {{.path = "gone"}, slide}, .events = {{1, "hit"}}}};
+        animator.clips = {
+            {.name = "idle", .parameter = "rest", .loop = true, .events = {{1, "end"}, {0, "begin"}}},
+            {.name = "slide", .parameter = "go", .tracks = {{.path = "gone"}, slide}, .events = {{1, "hit"}}}};
     }
 
     SceneObject& table = SceneObject::Create();

@@ -53,7 +53,8 @@ TEST_F(PhysicsTest, ARayHitsTheNearestShapeAsItIsTurnedAndScaled) {
     // From inside the box, and past its narrow side.
     EXPECT_THAT(Physics::Raycast({{0, 0, 10}}).value().point, IsAt(Vector3(0, 0, 5e4f - 3)));
     EXPECT_EQ(Physics::Raycast({{0.6f, 0, 0}}).value().collider.Get(), &ball);
-    for (const Vector3& direction : {Vector3(0, 0, -1), Vector3(0, 1, 1), Vector3()}) EXPECT_FALSE(Physics::Raycast({{}, direction}));
+    for (const Vector3& direction : {Vector3(0, 0, -1), Vector3(0, 1, 1), Vector3()})
+        EXPECT_FALSE(Physics::Raycast({{}, direction}));
     box.SetEnabled(false);
     ball.GetSceneObject().SetActive(false);
     EXPECT_FALSE(Physics::Raycast({}));
