@@ -54,6 +54,8 @@ HttpExchange::HttpExchange(std::shared_ptr<WebTransfer> shared, Hop next)
     // One request to a connection at a time, so that none can join a connection that another's hook accepted.
     Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     Set(CURLOPT_NOSIGNAL, 1L);
+    // Otherwise aborting a request waits for its name look-up, and a dead resolver holds up every other request.
+    Set(CURLOPT_QUICK_EXIT, 1L);
     Set(CURLOPT_BUFFERSIZE, ReceiveBufferBytes);
     Set(CURLOPT_USERAGENT, "Torvane");
     SetDestination();
