@@ -1,0 +1,127 @@
+// torvane-sandbox: the sandbox's servers as a program, for running the app against them by hand.
+#include <CLI/CLI.hpp>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "base/json.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "sandbox/release_publisher.h"
+#include "sandbox/sandbox.h"
+
+namespace torvane::sandbox {
+namespace {
+
+struct Options {
+    std::string folder;
+    std::string content;
+    bool legacy = false;
+    std::vector<std::string> command;
+};
+
+// Blocked before any server thread exists, so that they all wait for `sigwait` on the main one.
+sigset_t BlockSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&signals, signal);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+int NextSignal(const sigset_t& signals) {
+    int signal = 0;
+    sigwait(&signals, &signal);
+    return signal;
+}
+
+pid_t Spawn(std::vector<std::string> command) {
+    std::vector<char*> arguments;
+    for (std::string& word : command) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+
+    // The child starts with none of this process's blocked or ignored signals.
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t child = 0;
+    const int error = posix_spawnp(&child, arguments[0], nullptr, &attributes, arguments.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (error) throw IOException("Cannot run " + command[0] + ": " + std::strerror(error));
+    return child;
+}
+
+// Gives the child's exit status as a shell would. A request to stop is passed on, and the servers outlast the child.
+int AwaitChild(pid_t child, const sigset_t& signals) {
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (NextSignal(signals) != SIGCHLD) kill(child, SIGTERM);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void Publish(Sandbox& sandbox, const Options& options) {
+    using namespace std::chrono;
+    const int64_t nowMilliseconds = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const int64_t now = nowMilliseconds / 1000;
+    Json configuration = sandbox.Configuration(now, options.legacy ? Transport::Legacy : Transport::Pinned);
+    // The app remembers the revisions of earlier runs and refuses to go back.
+    configuration["revision"] = nowMilliseconds;
+    sandbox.PublishConfiguration(configuration);
+
+    if (options.content.empty()) return;
+    for (const std::string platform : {"Android", "iOS"}) {
+        const ReleaseLabel label = ReleasePublisher(sandbox, platform).PublishChanges(options.content, now);
+        Log::Info("[Sandbox] The " + platform + " release is " + label.version);
+    }
+}
+
+int Serve(Options options) {
+    const sigset_t signals = BlockSignals();
+    Sandbox sandbox(options.folder, options.folder + "/keys");
+    sandbox.Web().KeepRequests(false);
+    sandbox.Login().KeepRequests(false);
+    Publish(sandbox, options);
+
+    const std::vector<std::string> arguments = sandbox.Arguments();
+    if (options.command.empty()) {
+        Log::Info("[Sandbox] Serving until interrupted. Start the app with: " + Join(arguments, " "));
+        NextSignal(signals);
+        return 0;
+    }
+    options.command.insert(options.command.end(), arguments.begin(), arguments.end());
+    return AwaitChild(Spawn(std::move(options.command)), signals);
+}
+
+}  // namespace
+}  // namespace torvane::sandbox
+
+int main(int argc, char** argv) {
+    torvane::sandbox::Options options;
+    CLI::App app("A stand-in for the platform's servers, on loopback.", "torvane-sandbox");
+    app.add_option("--folder", options.folder, "Where keys and what is published are kept")->required();
+    app.add_option("--publish", options.content, "A folder to publish as the current release of both phones")
+        ->check(CLI::ExistingDirectory);
+    app.add_flag("--legacy", options.legacy, "Configure the game server without TLS");
+    app.add_option("command", options.command,
+                   "After --: the app to run, with the options that lead it here added. The sandbox ends with it.");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? 0 : 2;
+    }
+
+    int status = 1;
+    torvane::Log::Guard([&] { status = torvane::sandbox::Serve(std::move(options)); });
+    return status;
+}
