@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/errors.h"
 #include "base/json.h"
 #include "base/log.h"
 #include "base/text.h"
