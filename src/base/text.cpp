@@ -25,21 +25,6 @@ locale_t UnicodeTables() {
     return tables;
 }
 
-// Removes the first character of `text`, which is not empty, and returns it.
-char32_t TakeCharacter(std::string_view& text) {
-    const auto lead = static_cast<uint8_t>(text.front());
-    if (lead < 0x80) {
-        text.remove_prefix(1);
-        return lead;
-    }
-    const size_t announced = lead < 0xC2 || lead > 0xF4 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    size_t length = 1;
-    while (length < announced && length < text.size() && IsContinuation(text[length])) ++length;
-    const std::string_view sequence = text.substr(0, length);
-    text.remove_prefix(length);
-    return IsValidUtf8(sequence) ? utf8::unchecked::peek_next(sequence.begin()) : Replacement;
-}
-
 void Append(std::string& text, char32_t c) {
     utf8::unchecked::append(IsSurrogate(c) || c > 0x10FFFF ? Replacement : c, std::back_inserter(text));
 }
@@ -64,6 +49,20 @@ char32_t Upper(char32_t c) {
 }
 
 }  // namespace
+
+char32_t TakeCharacter(std::string_view& text) {
+    const auto lead = static_cast<uint8_t>(text.front());
+    if (lead < 0x80) {
+        text.remove_prefix(1);
+        return lead;
+    }
+    const size_t announced = lead < 0xC2 || lead > 0xF4 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    size_t length = 1;
+    while (length < announced && length < text.size() && IsContinuation(text[length])) ++length;
+    const std::string_view sequence = text.substr(0, length);
+    text.remove_prefix(length);
+    return IsValidUtf8(sequence) ? utf8::unchecked::peek_next(sequence.begin()) : Replacement;
+}
 
 bool IsValidUtf8(std::string_view text) { return utf8::is_valid(text.begin(), text.end()); }
 

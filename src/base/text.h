@@ -28,6 +28,8 @@ std::u16string ToUtf16(std::string_view text);
 std::string FromUtf16(std::u16string_view units);
 std::u32string ToCodePoints(std::string_view text);
 std::string FromCodePoints(std::u32string_view points);
+// Removes the first character of `text`, which is not empty, and returns it.
+char32_t TakeCharacter(std::string_view& text);
 
 size_t Utf16Length(std::string_view text);
 // The longest prefix of at most `units` UTF-16 units.
