@@ -19,7 +19,7 @@ enum class RenderMode {
 
 // Draws the graphics on and below its object, and keeps its rectangle as large as the screen. A canvas that has not
 // changed is not rebuilt, and a graphic that moves rewrites only its own vertices. A canvas below another one is a
-// plain part of the outer one.
+// part of the outer one, which it can only hide.
 class Canvas final : public Component {
 public:
     Canvas();
@@ -42,21 +42,30 @@ public:
     bool PixelPerfect() const { return pixelPerfect; }
     void SetPixelPerfect(bool value);
 
+    // The outermost canvas on or above the object, or null.
+    static Canvas* Of(const Transform& transform);
+    const Canvas& Root() const;
     // Pixels to a unit of the canvas, as its scaler has it.
-    float ScaleFactor() const { return scaleFactor; }
+    float ScaleFactor() const { return Root().scaleFactor; }
     // The camera that shows the canvas; null for an overlay.
     Camera* EventCamera() const;
 
     void Describe(Fields& fields) override;
 
 private:
+    friend class CanvasGroup;
     friend class CanvasSystem;
     friend class Graphic;
+    friend class RectMask;
+
+    // Has the canvas that draws the object gather its graphics anew.
+    static void Invalidate(const Transform& transform);
 
     void OnAttach() override;
     void OnEnable() override;
     void OnDisable() override;
     void Fit();
+    void FaceCamera(Camera& camera, float height);
     void RebuildAll();
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
@@ -149,7 +158,6 @@ SceneObject& CreateStretched(std::string name, Transform& parent);
 struct CanvasStatistics {
     int64_t meshesBuilt = 0;
     int64_t batchesBuilt = 0;  // times that a canvas gathered all its graphics
-    int64_t drawCalls = 0;
 };
 const CanvasStatistics& GetCanvasStatistics();
 

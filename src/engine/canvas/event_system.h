@@ -47,6 +47,7 @@ private:
 
     std::map<int, Pointer> pointers;
     Ref<SceneObject> selected;
+    bool interrupted = false;
 };
 
 }  // namespace torvane

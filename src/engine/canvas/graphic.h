@@ -9,6 +9,7 @@
 namespace torvane {
 
 class Canvas;
+class CanvasBatch;
 class Material;
 
 // Something that a canvas draws in its object's rectangle. It keeps its mesh, and builds it anew only in the layout
@@ -47,6 +48,8 @@ protected:
     virtual std::shared_ptr<Material> DefaultMaterial() const { return nullptr; }
     // The texture or material changed.
     void SetMaterialDirty();
+    // What `SetVerticesDirty` does here, without what a subclass adds. It only marks work.
+    void QueueRebuild();
 
     // Sets a field that the mesh depends on.
     template <class T>
@@ -62,12 +65,14 @@ protected:
     void OnTransformMoved() override;
 
 private:
+    friend class Canvas;
     friend class CanvasBatch;
     friend class CanvasSystem;
 
-    void OnRectChanged() override;
+    void OnRectChanged() override { QueueRebuild(); }
     void OnParentChanged() override;
     void Rebuild();
+    CanvasBatch* Batch() const;
 
     Color color = Color::White();
     Color tint = Color::White();
@@ -76,6 +81,7 @@ private:
 
     UIMesh mesh;
     bool meshDirty = false;
+    float builtAtScale = 0;
     // Where the graphic stood when its canvas last gathered what it draws.
     Ref<Canvas> drawnBy;
     uint32_t batchEntry = 0;

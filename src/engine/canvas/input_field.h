@@ -79,19 +79,24 @@ private:
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
-    void OnRectChanged() override { stale = true; }
 
     std::string Admit(std::string_view value, size_t unitsKept) const;
     void Commit(std::string value);
     void Replace(std::string_view typed);
     void Press(KeyCode key);
     void MoveCaret(size_t offset);
+    int UnitsBefore(size_t offset) const;
+    size_t OffsetUnder(const EventData& event) const;
 
     // In input_field_view.cpp.
+    class Marks;
     void ShowText();
+    void LayOut(size_t from, size_t to);
+    void ChooseShownPart();
     void ShowMarks();
-    Vector2 PlaceOf(size_t offset, int& line) const;
+    size_t GlyphOf(size_t offset) const;
     size_t OffsetAt(Vector2 local) const;
+    size_t OffsetInNextLine(int step);
 
     std::string text;
     Ref<Text> textComponent;
@@ -107,9 +112,13 @@ private:
     size_t anchor = 0;
     size_t caret = 0;
     size_t firstShown = 0;
-    std::vector<size_t> shownOffsets;  // of each character in the label, and of the end
-    TextGenerator layout;              // of the label
-    Ref<Graphic> marks;
+    size_t endShown = 0;
+    // The part of the text that was last laid out, which between calls is the part that is shown.
+    std::string laidOut;
+    std::vector<size_t> glyphOffsets;  // in `text`, of each glyph and of the end
+    TextGenerator layout;
+    Rect labelArea;
+    Ref<Marks> marks;
     double caretMovedAt = 0;
     int64_t endedInFrame = -1;
     bool stale = true;

@@ -65,6 +65,7 @@ private:
     void LateUpdate() override;
     void OnDisable() override;
 
+    bool Scrolls(int axis) const { return axis == 0 ? horizontal : vertical; }
     Rect ContentBounds() const;
     Vector2 Overshoot(Vector2 position) const;
     void MoveContent(Vector2 position) const;

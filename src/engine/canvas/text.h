@@ -60,24 +60,21 @@ public:
 protected:
     // The mesh gets the layout's vertices, shifted by the rounding offset.
     void OnPopulateMesh(UIMesh& mesh) override;
-    std::shared_ptr<Material> DefaultMaterial() const override;
     virtual bool ReadsSpriteTags() const { return false; }
     // From the point that the text is aligned to, to the nearest whole pixel. Zero unless the canvas is pixel perfect.
     Vector2 RoundingOffset() const;
 
-    void OnAttach() override;
-    void OnEnable() override;
-    void OnDisable() override;
-
 private:
     friend class CanvasSystem;
 
+    void OnAttach() override;
     void OnTransformMoved() override;
 
     std::string text;
     std::shared_ptr<Font> font;
     TextSettings settings;
     TextGenerator generator;
+    uint32_t atlasVersion = 0;  // that the mesh was built for
     bool snapsToPixels = false;
 };
 

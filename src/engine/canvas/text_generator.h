@@ -60,9 +60,11 @@ private:
         float width, ascent, descent;
     };
 
-    void Prepare(std::string_view text, const Request& request);
+    Vector2 Prepare(std::string_view text, const Request& request);
     Vector2 Break(const Request& request, int fontSize);
+    void Trim(const Request& request);
     void Place(const Request& request);
+    UIQuad Shape(const Request& request, size_t index, Vector2 pen) const;
 
     std::vector<StyledCharacter> characters;
     std::vector<float> advances;

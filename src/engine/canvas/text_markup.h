@@ -37,6 +37,16 @@ struct StyledCharacter {
     float aspect = 1;  // of a quad
 };
 
+struct QuadTag {
+    std::string_view name;
+    float size;
+    float aspect;
+    size_t length;  // in bytes
+};
+
+// The quad tag that `text` starts with. A "%" after the width makes it hundredths; one after the size is passed over.
+std::optional<QuadTag> ParseQuadTag(std::string_view text);
+
 enum class Markup { None, Rich, RichWithSprites };
 
 // Replaces the contents of `characters`. Bytes that are not UTF-8 become U+FFFD.

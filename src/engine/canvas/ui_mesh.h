@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/scene/geometry.h"
@@ -21,6 +22,14 @@ struct UIVertex {
 using UIQuad = std::array<UIVertex, 4>;
 
 UIQuad MakeQuad(const Rect& area, const Rect& uv, Color color);
+inline std::span<const UIVertex, 4> QuadAt(std::span<const UIVertex> vertices, size_t index) {
+    return vertices.subspan(index * 4).first<4>();
+}
+// The upright box around the corners' x and y.
+Rect BoundsOf(const std::array<Vector3, 4>& corners);
+Rect BoundsOf(std::span<const UIVertex, 4> quad);
+// Its size is 0 when the two do not meet.
+Rect Intersection(const Rect& a, const Rect& b);
 
 // What a graphic draws, in its own space.
 struct UIMesh {
