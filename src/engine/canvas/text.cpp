@@ -160,6 +160,7 @@ void Outline::ModifyMesh(UIMesh& mesh) {
             const float alpha = useGraphicAlpha || vertex.color.a == 0 ? vertex.color.a : 1;
             vertex.position += Vector3(distance * way, 0);
             vertex.color = color * Color{1, 1, 1, alpha};
+            vertex.uv1 = Vector2(0);
             *next++ = vertex;
         }
     }

@@ -92,7 +92,7 @@ private:
     virtual void OnTransformMoved() {}
     // The rectangle's size or pivot changed.
     virtual void OnRectChanged() {}
-    // The object, or one above it, got another parent.
+    // The object, or one above it, got another parent or another place among its siblings.
     virtual void OnParentChanged() {}
     // A child came, went or changed its place.
     virtual void OnChildrenChanged() {}

@@ -101,6 +101,7 @@ void Transform::SetSiblingIndex(int index) {
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + to, this);
     if (parent) parent->Notify(&Component::OnChildrenChanged);
+    NotifyParentChanged();
 }
 
 void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
