@@ -75,6 +75,17 @@ LuaFunctionHandle LuaValue::AsFunction() const {
     return anchor && (*anchor)->isFunction ? LuaFunctionHandle(*anchor) : nullptr;
 }
 
+const void* LuaValue::Identity() const {
+    const auto* anchor = std::get_if<AnchorPointer>(&data);
+    return anchor ? (*anchor)->identity : nullptr;
+}
+
+bool LuaValue::RawEquals(const LuaValue& other) const {
+    if (AsInteger() && other.AsInteger()) return AsInteger() == other.AsInteger();
+    return Identity() == other.Identity() && AsNumber() == other.AsNumber() && AsBoolean() == other.AsBoolean() &&
+           AsString() == other.AsString();
+}
+
 LuaValue LuaValue::FromStack(lua_State* state, int index) {
     LuaValue value;
     switch (lua_type(state, index)) {

@@ -82,6 +82,11 @@ public:
     std::optional<std::string> AsString() const;
     LuaFunctionHandle AsFunction() const;
 
+    // The same for all values that stand for one table, function or instance in Lua; null for anything else.
+    const void* Identity() const;
+    // As Lua's `rawequal`, for values that came from Lua.
+    bool RawEquals(const LuaValue& other) const;
+
     // Converts a value that came from Lua as a parameter of type T would be; ArgumentException when it does not fit.
     template <class T>
     T As() const;

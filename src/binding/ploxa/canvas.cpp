@@ -69,8 +69,10 @@ void BindTexts(Space ploxa) {
                                           {"LowerLeft", TextAnchor::LowerLeft},
                                           {"LowerCenter", TextAnchor::LowerCenter},
                                           {"LowerRight", TextAnchor::LowerRight}});
-    ploxa.Enum<HorizontalWrap>("HorizontalWrap", {{"Wrap", HorizontalWrap::Wrap}, {"Overflow", HorizontalWrap::Overflow}});
-    ploxa.Enum<VerticalWrap>("VerticalWrap", {{"Truncate", VerticalWrap::Truncate}, {"Overflow", VerticalWrap::Overflow}});
+    ploxa.Enum<HorizontalWrap>("HorizontalWrap",
+                               {{"Wrap", HorizontalWrap::Wrap}, {"Overflow", HorizontalWrap::Overflow}});
+    ploxa.Enum<VerticalWrap>("VerticalWrap",
+                             {{"Truncate", VerticalWrap::Truncate}, {"Overflow", VerticalWrap::Overflow}});
     ploxa.Class<Text, Graphic>("Text")
         .Property("Text", &Text::GetText, &Text::SetText)
         .Property("Font", &Text::GetFont, &Text::SetFont)

@@ -112,7 +112,8 @@ void BindInputField(Space ploxa) {
         .Property("InputType", &InputField::GetInputType, &InputField::SetInputType)
         .Property("KeyboardType", &InputField::GetKeyboardType, &InputField::SetKeyboardType)
         .Property("IsFocused", &InputField::IsFocused)
-        .Property("SelectionAnchorPosition", &InputField::SelectionAnchorPosition, &InputField::SetSelectionAnchorPosition)
+        .Property("SelectionAnchorPosition", &InputField::SelectionAnchorPosition,
+                  &InputField::SetSelectionAnchorPosition)
         .Property("SelectionFocusPosition", &InputField::SelectionFocusPosition, &InputField::SetSelectionFocusPosition)
         .Method("ActivateInputField", &InputField::ActivateInputField)
         .Method("DeactivateInputField", &InputField::DeactivateInputField)
@@ -131,8 +132,10 @@ void BindScrollView(Space ploxa) {
         .Property("Inertia", &ScrollView::Inertia, &ScrollView::SetInertia)
         .Property("Velocity", &ScrollView::Velocity, &ScrollView::SetVelocity)
         .Property("NormalizedPosition", &ScrollView::NormalizedPosition, &ScrollView::SetNormalizedPosition)
-        .Property("HorizontalNormalizedPosition", &ScrollView::HorizontalNormalizedPosition, &ScrollView::SetHorizontalNormalizedPosition)
-        .Property("VerticalNormalizedPosition", &ScrollView::VerticalNormalizedPosition, &ScrollView::SetVerticalNormalizedPosition)
+        .Property("HorizontalNormalizedPosition", &ScrollView::HorizontalNormalizedPosition,
+                  &ScrollView::SetHorizontalNormalizedPosition)
+        .Property("VerticalNormalizedPosition", &ScrollView::VerticalNormalizedPosition,
+                  &ScrollView::SetVerticalNormalizedPosition)
         .Method("StopMovement", &ScrollView::StopMovement)
         .Event("OnValueChanged", &ScrollView::onValueChanged);
 }

@@ -9,6 +9,8 @@ void BindPloxa(ScriptSurface& surface) {
     BindPloxaRender(surface);
     BindPloxaAudio(surface);
     BindPloxaMotion(surface);
+    BindPloxaCanvas(surface);
+    BindPloxaControls(surface);
 }
 
 }  // namespace torvane

@@ -1,9 +1,10 @@
 #include "engine/canvas/canvas.h"
 
-#include <algorithm>
-#include <cmath>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 #include "base/errors.h"
 #include "engine/canvas/canvas_batch.h"

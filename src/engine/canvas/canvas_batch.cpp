@@ -109,7 +109,8 @@ void CanvasBatch::Write(const Entry& entry, const Matrix4& worldToCanvas, Vertex
         uint8_t opacity = 0;
         for (int i = 0; i < 4; ++i) {
             const UIVertex& corner = corners[i];
-            target[i] = {TransformPoint(matrix, corner.position), ToColor32(corner.color * tint), corner.uv0, corner.uv1};
+            target[i] = {TransformPoint(matrix, corner.position), ToColor32(corner.color * tint), corner.uv0,
+                         corner.uv1};
             opacity |= target[i].color.a;
         }
         // Invisible graphics that only catch the pointer are often as large as the screen, and blending them is dear.

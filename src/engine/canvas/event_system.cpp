@@ -1,7 +1,8 @@
 #include "engine/canvas/event_system.h"
 
-#include <algorithm>
 #include <glm/geometric.hpp>
+
+#include <algorithm>
 #include <memory_resource>
 #include <tuple>
 

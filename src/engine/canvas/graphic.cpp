@@ -61,7 +61,9 @@ void Graphic::Rebuild() {
     }
 }
 
-void Graphic::OnPopulateMesh(UIMesh& target) { target.Add(MakeQuad(GetRectTransform().GetRect(), {0, 0, 1, 1}, color)); }
+void Graphic::OnPopulateMesh(UIMesh& target) {
+    target.Add(MakeQuad(GetRectTransform().GetRect(), {0, 0, 1, 1}, color));
+}
 
 void Graphic::OnAttach() { GetRectTransform(); }
 

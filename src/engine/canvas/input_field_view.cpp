@@ -19,7 +19,9 @@ struct CaretPlace {
         const auto glyphs = layout.Glyphs();
         line = glyph < glyphs.size() ? static_cast<size_t>(glyphs[glyph].line) : layout.Lines().size() - 1;
         const auto& row = layout.Lines()[line];
-        x = glyph < glyphs.size() ? glyphs[glyph].left : row.firstGlyph < glyphs.size() ? glyphs.back().right : row.left;
+        x = glyph < glyphs.size()            ? glyphs[glyph].left
+            : row.firstGlyph < glyphs.size() ? glyphs.back().right
+                                             : row.left;
     }
 
     size_t line;
@@ -93,7 +95,9 @@ void InputField::ChooseShownPart() {
     const auto lines = layout.Lines();
     const bool byLines = lineType != LineType::SingleLine;
     const size_t count = byLines ? lines.size() : glyphs.size();
-    const auto stepOf = [&](size_t offset) { return byLines ? CaretPlace(layout, GlyphOf(offset)).line : GlyphOf(offset); };
+    const auto stepOf = [&](size_t offset) {
+        return byLines ? CaretPlace(layout, GlyphOf(offset)).line : GlyphOf(offset);
+    };
     const auto offsetOf = [&](size_t step) {
         return step == count ? glyphOffsets.back() : glyphOffsets[byLines ? lines[step].firstGlyph : step];
     };

@@ -1,8 +1,9 @@
 #include "engine/canvas/scroll_view.h"
 
+#include <glm/common.hpp>
+
 #include <algorithm>
 #include <cmath>
-#include <glm/common.hpp>
 
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/ui_mesh.h"
@@ -49,7 +50,8 @@ Vector2 ScrollView::Overshoot(Vector2 position) const {
     const Rect bounds = ContentBounds();
     const Rect& view = Viewport().GetRect();
     const Vector2 shift = position - content->AnchoredPosition();
-    Vector2 over = glm::max(bounds.Min() + shift - view.Min(), 0.0f) + glm::min(bounds.Max() + shift - view.Max(), 0.0f);
+    Vector2 over =
+        glm::max(bounds.Min() + shift - view.Min(), 0.0f) + glm::min(bounds.Max() + shift - view.Max(), 0.0f);
     for (const int axis : {0, 1}) {
         if (!Scrolls(axis) || std::abs(over[axis]) < 0.001f) over[axis] = 0;
     }
@@ -125,7 +127,8 @@ void ScrollView::LateUpdate() {
     if (seconds > 0 && !grip) Glide(seconds);
     if (seconds > 0 && grip && inertia) {
         // Smoothed over about a tenth of a second, so that a finger that stops before it lifts throws nothing.
-        velocity = glm::mix(velocity, (content->AnchoredPosition() - lastPosition) / seconds, std::min(seconds * 10, 1.0f));
+        velocity =
+            glm::mix(velocity, (content->AnchoredPosition() - lastPosition) / seconds, std::min(seconds * 10, 1.0f));
     }
     lastPosition = content->AnchoredPosition();
 

@@ -1,7 +1,6 @@
 #include "engine/canvas/text.h"
 
 #include <fmt/format.h>
-
 #include <glm/common.hpp>
 
 #include "base/errors.h"
@@ -117,8 +116,8 @@ void SpriteText::OnPopulateMesh(UIMesh& mesh) {
         const Vector2 native = sprite.GetRect().Size();
         const Vector2 size = native * (box.height / std::max(native.x, native.y));
         const Vector2 corner = box.Center() - size / 2.0f;
-        mesh.pictures.push_back(
-            {MakeQuad({corner.x, corner.y, size.x, size.y}, sprite.Uv(), {1, 1, 1, GetColor().a}), sprite.GetTexture()});
+        mesh.pictures.push_back({MakeQuad({corner.x, corner.y, size.x, size.y}, sprite.Uv(), {1, 1, 1, GetColor().a}),
+                                 sprite.GetTexture()});
     }
     if (missing >= 0) Log::Warning(fmt::format("The text \"{}\" has no sprite {}", Name(), missing));
 }
@@ -154,7 +153,7 @@ void Outline::ModifyMesh(UIMesh& mesh) {
     std::copy_n(mesh.vertices.begin(), count, original.begin());
 
     auto next = mesh.vertices.begin();
-    for (const Vector2 way : {Vector2(1, 1), Vector2(1, -1), Vector2(-1, 1), Vector2(-1, -1)}) {
+    for (const Vector2& way : {Vector2(1, 1), Vector2(1, -1), Vector2(-1, 1), Vector2(-1, -1)}) {
         for (UIVertex vertex : original) {
             // A reserved glyph has no alpha and gets no outline.
             const float alpha = useGraphicAlpha || vertex.color.a == 0 ? vertex.color.a : 1;

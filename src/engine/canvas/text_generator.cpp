@@ -16,7 +16,9 @@ constexpr double MaxInk = 2e6;
 // Rectangles come out of scaled arithmetic; so much of a pixel is not worth a line.
 constexpr float Slack = 0.01f;
 
-bool Is(const StyledCharacter& c, std::u32string_view any) { return c.kind == Kind::Letter && any.find(c.code) != any.npos; }
+bool Is(const StyledCharacter& c, std::u32string_view any) {
+    return c.kind == Kind::Letter && any.find(c.code) != any.npos;
+}
 bool IsLineFeed(const StyledCharacter& c) { return c.kind == Kind::Letter && c.code == '\n'; }
 bool IsSpace(const StyledCharacter& c) { return c.kind == Kind::Letter && (c.code <= ' ' || c.code == 0x3000); }
 // Scripts that are written without spaces, and pictures.
@@ -256,7 +258,8 @@ UIQuad TextGenerator::Shape(const Request& request, size_t index, Vector2 pen) c
         box = {ink.x * size.factor, ink.y * size.factor, ink.width * size.factor, ink.height * size.factor};
         uv = glyph.uv;
     }
-    return MakeQuad({(pen.x + box.x) / scale, (pen.y + box.y) / scale, box.width / scale, box.height / scale}, uv, color);
+    return MakeQuad({(pen.x + box.x) / scale, (pen.y + box.y) / scale, box.width / scale, box.height / scale}, uv,
+                    color);
 }
 
 }  // namespace torvane

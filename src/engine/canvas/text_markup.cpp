@@ -17,10 +17,9 @@ constexpr size_t MaxTagBytes = 256;
 constexpr float MaxQuadAspect = 16;
 
 constexpr std::pair<std::string_view, std::string_view> NamedColors[] = {
-    {"black", "#000000"},  {"blue", "#0000ff"},   {"brown", "#a52a2a"}, {"cyan", "#00ffff"},
-    {"green", "#008000"},  {"grey", "#808080"},   {"lime", "#00ff00"},  {"magenta", "#ff00ff"},
-    {"orange", "#ffa500"}, {"purple", "#800080"}, {"red", "#ff0000"},   {"white", "#ffffff"},
-    {"yellow", "#ffff00"},
+    {"black", "#000000"}, {"blue", "#0000ff"},  {"brown", "#a52a2a"},   {"cyan", "#00ffff"},   {"green", "#008000"},
+    {"grey", "#808080"},  {"lime", "#00ff00"},  {"magenta", "#ff00ff"}, {"orange", "#ffa500"}, {"purple", "#800080"},
+    {"red", "#ff0000"},   {"white", "#ffffff"}, {"yellow", "#ffff00"},
 };
 
 // The tag that `text` starts with, brackets included; empty when it does not end soon enough.
@@ -68,7 +67,8 @@ public:
 
 private:
     StyledCharacter& Add(StyledCharacter::Kind kind, char32_t code) {
-        StyledCharacter& added = characters.emplace_back(code, static_cast<uint32_t>(offset), kind, bold > 0, italic > 0);
+        StyledCharacter& added =
+            characters.emplace_back(code, static_cast<uint32_t>(offset), kind, bold > 0, italic > 0);
         if (!sizes.empty()) added.size = sizes.back();
         if (!colors.empty()) added.color = colors.back();
         return added;
@@ -135,7 +135,9 @@ std::optional<QuadTag> ParseQuadTag(std::string_view text) {
     const std::string_view tag = TagAt(text);
     const auto match = s_ImageRegex.Find(tag);
     if (!match) return std::nullopt;
-    const auto number = [](std::string_view digits) { return ParseNumber(digits.substr(0, digits.find('%'))).value_or(0); };
+    const auto number = [](std::string_view digits) {
+        return ParseNumber(digits.substr(0, digits.find('%'))).value_or(0);
+    };
     const std::string_view width = (*match)[3];
     return QuadTag{(*match)[1], Limit(number((*match)[2]), MaxTextSize),
                    Limit(number(width) / (width.ends_with('%') ? 100 : 1), MaxQuadAspect), tag.size()};

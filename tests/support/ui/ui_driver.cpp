@@ -68,7 +68,8 @@ void UiDriver::Drag(Spot from, Vector2 by, int frames) const {
     const Vector2 begun = from.pixels + glm::round(glm::normalize(by) * (EventSystem::DragThreshold + 2));
     PointerDown(from);
     PointerMove(begun);
-    for (int frame = 1; frame <= frames; ++frame) PointerMove(begun + by * static_cast<float>(frame) / static_cast<float>(frames));
+    for (int frame = 1; frame <= frames; ++frame)
+        PointerMove(begun + by * static_cast<float>(frame) / static_cast<float>(frames));
     PointerUp(begun + by);
 }
 

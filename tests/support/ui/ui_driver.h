@@ -13,7 +13,8 @@
 
 namespace torvane {
 
-// A place on the screen: in pixels, or the middle of an object's rectangle, or of the one that `SceneObject::Find` gives.
+// A place on the screen: in pixels, or the middle of an object's rectangle, or of the one that `SceneObject::Find`
+// gives.
 struct Spot {
     Spot(Vector2 pixels) : pixels(pixels) {}
     Spot(float x, float y) : pixels(x, y) {}
@@ -55,7 +56,8 @@ template <class Fixture>
 class WithUi : public Fixture, public UiDriver {
 protected:
     template <class... Args>
-    explicit WithUi(Args&&... arguments) : Fixture(std::forward<Args>(arguments)...), UiDriver([this] { this->Step(); }) {}
+    explicit WithUi(Args&&... arguments)
+        : Fixture(std::forward<Args>(arguments)...), UiDriver([this] { this->Step(); }) {}
     template <class T, class... Args>
     explicit WithUi(std::initializer_list<T> list, Args&&... arguments)
         : Fixture(list, std::forward<Args>(arguments)...), UiDriver([this] { this->Step(); }) {}
