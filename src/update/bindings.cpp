@@ -13,7 +13,8 @@ void BindUpdate(ScriptSurface& surface) {
         .Static("StartDownload", &ElectronicGameResources::StartDownload)
         .Static("GetStatus", &ElectronicGameResources::GetStatus)
         .Static("GetMessage", &ElectronicGameResources::GetMessage)
-        .Static("GetProgress", &ElectronicGameResources::GetProgress);
+        .Static("GetProgress", &ElectronicGameResources::GetProgress)
+        .Static("ShowButtonStatus", &ElectronicGameResources::ShowButtonStatus);
 }
 
 }  // namespace torvane
