@@ -35,6 +35,10 @@ void LuaCallbackLifetime::Registration::Dispose() {
     if (const auto disposed = std::exchange(entry, nullptr)) disposed->Clear();
 }
 
+LuaCallbackLifetime::~LuaCallbackLifetime() {
+    for (const auto& entry : entries) entry->Clear();
+}
+
 LuaCallbackLifetime::Registration LuaCallbackLifetime::Register(Detach detach, Expired expired) {
     CheckThread();
     if (closing) throw ObjectDisposedException("LuaCallbackLifetime");

@@ -41,6 +41,11 @@ public:
         std::shared_ptr<Entry> entry;
     };
 
+    LuaCallbackLifetime() = default;
+    LuaCallbackLifetime(LuaCallbackLifetime&&) = delete;
+    // Drops the actions that are left without running them.
+    ~LuaCallbackLifetime();
+
     // `detach` runs when the Lua host closes, or in the first frame in which `expired` is true.
     // ObjectDisposedException once the registry is closing.
     Registration Register(Detach detach, Expired expired = {});

@@ -1,0 +1,38 @@
+#include "boot/bindings.h"
+
+#include "base/log.h"
+#include "binding/surface.h"
+#include "boot/game_manager.h"
+#include "engine/scene/engine.h"
+
+namespace torvane {
+namespace {
+
+// Logins are kept in the secure store now. The class stays, and keeps nothing, for the scripts that still call it.
+struct HistoryLoginManager {};
+
+}  // namespace
+
+void BindBoot(ScriptSurface& surface) {
+    const auto host = surface.Host();
+    host.Class<GameManager, Component>("GameManager")
+        .StaticProperty("Instance", &GameManager::Instance)
+        .Field("IsPause", &GameManager::IsPause)
+        .Field("IsFocus", &GameManager::IsFocus)
+        .Property("CanCheck", nullptr, &GameManager::SetCanCheck)
+        .Method("Log", [](GameManager&, std::string_view msg) { Log::Info(msg); })
+        .Method("OnOpenNotification", &GameManager::OnOpenNotification)
+        .Method("GrantPrivacyConsentAndStartAttribution", &GameManager::GrantPrivacyConsentAndStartAttribution)
+        .Method("OnApplicationPause", &GameManager::OnApplicationPause)
+        .Method("OnApplicationFocus", &GameManager::OnApplicationFocus);
+
+    const auto forget = [](HistoryLoginManager&, LuaValue /*account*/, LuaValue /*password*/) {};
+    host.Class<HistoryLoginManager>("HistoryLoginManager")
+        .Static("GetInstance", [] { return Unowned(Slot<HistoryLoginManager>()); })
+        .Method("WriteXMLFile", forget)
+        .Method("ResetPassword", forget)
+        .Method("ReadXMLFile", [](HistoryLoginManager&) { return LuaValue(); });
+    host.Statics("DebugPoint").Static("Print", [](LuaValue /*msg*/) {});
+}
+
+}  // namespace torvane

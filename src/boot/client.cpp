@@ -1,0 +1,75 @@
+#include "boot/client.h"
+
+#include "base/log.h"
+#include "boot/game_manager.h"
+#include "engine/native/java.h"
+#include "engine/scene/application.h"
+#include "engine/scene/preferences.h"
+#include "engine/scene/scene_object.h"
+#include "lua/lua_manager.h"
+
+namespace torvane {
+namespace {
+
+// On Android's UI thread.
+void HideSystemBars(const JavaObject& activity) {
+    constexpr int FirstSdkWithInsetsController = 30;
+    constexpr int ShowTransientBarsBySwipe = 2;
+
+    const auto window = activity.Call<JavaObject>("getWindow");
+    window.Call<JavaObject>("getDecorView").Call("setSystemUiVisibility", Client::AndroidImmersiveFlags);
+    if (Java::Class("android.os.Build$VERSION").Get<int>("SDK_INT") < FirstSdkWithInsetsController) return;
+
+    if (const auto controller = window.Call<JavaObject>("getInsetsController")) {
+        controller.Call("hide", Java::Class("android.view.WindowInsets$Type").Call<int>("navigationBars"));
+        controller.Call("setSystemBarsBehavior", ShowTransientBarsBySwipe);
+    }
+}
+
+void PresentFullScreen() {
+    Screen::Settings().fullScreen = true;
+    try {
+        Java::RunOnUiThread([activity = Java::CurrentActivity()] { HideSystemBars(activity); });
+    } catch (const std::exception& error) {
+        Log::Warning(std::string("Failed to restore Android immersive mode: ") + error.what());
+    }
+}
+
+void ResetLocalPackagePreferences() {
+    Preferences::SetInt("PelvoLocalPackageMode", 0);
+    Preferences::SetInt("PelvoLocalPackageResourcesReady", 0);
+    Preferences::DeleteKey("PelvoLocalPackageContentFingerprint");
+    // A full disk must not keep the game from starting; the changes stay pending.
+    Log::Guard(Preferences::Save);
+}
+
+}  // namespace
+
+void Client::Start() {
+    PresentFullScreen();
+    Log::Info("[Startup] Client.Start begin");
+    ResetLocalPackagePreferences();
+    Log::Info("[Startup] Deferring resources until local-package or production hot-update preparation");
+
+    SceneObject& boot = GetSceneObject();
+    boot.AddComponent<LuaManager>();
+    Log::Info("[Startup] LuaManager attached");
+    boot.AddComponent<GameManager>();
+    Log::Info("[Startup] GameManager attached");
+
+    Screen::Settings().sleepTimeout = Screen::NeverSleep;
+    Application::SetRunInBackground(true);
+    Log::Info("[Startup] Client.Start complete");
+}
+
+void Client::OnApplicationFocus(bool focused) {
+    if (focused) PresentFullScreen();
+}
+
+void Client::OnApplicationPause(bool paused) {
+    if (!paused) PresentFullScreen();
+}
+
+void LoadStartScene() { SceneObject::Create("GameManager").AddComponent<Client>(); }
+
+}  // namespace torvane

@@ -1,0 +1,129 @@
+#include "boot/game_manager.h"
+
+#include "base/log.h"
+#include "base/text.h"
+#include "config/production_network_config.h"
+#include "core/game_const.h"
+#include "core/loom.h"
+#include "core/timer_manager.h"
+#include "core/util.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/preferences.h"
+#include "lua/lua_manager.h"
+
+namespace torvane {
+namespace {
+
+struct RunningManager {
+    Ref<GameManager> instance;
+};
+
+void TellScripts(bool foreground) {
+    try {
+        Util::CallMethod("SessionLifecycleManager", foreground ? "OnAppForeground" : "OnAppBackground");
+    } catch (const std::exception&) {
+        // The application changes its state whatever the scripts make of it. The Lua host has counted the failure.
+    }
+}
+
+}  // namespace
+
+GameManager* GameManager::Instance() { return Slot<RunningManager>().instance.Get(); }
+
+void GameManager::Start() {
+    Slot<RunningManager>().instance = this;
+    Loom::Initialize();
+    Application::SetTargetFrameRate(GameConst::GameFrameRate);
+    OnURLLoaded(true);
+}
+
+void GameManager::OnURLLoaded(bool startGame) {
+    if (!startGame || initializationStarted) return;
+    initializationStarted = true;
+    ProductionNetworkConfig::Begin([self = Ref(this)] { self->StartWithProductionConfig(); });
+}
+
+void GameManager::StartWithProductionConfig() {
+    if (!Application::IsMobilePlatform()) return Initialized();
+
+    for (const char* key : {"gameversion", "IOSVersion", "gameChannel"}) Preferences::SetString(key, "2");
+    Log::Info("[Startup] Mobile hot-update package: starting direct resource update.");
+    Initialized();
+}
+
+void GameManager::Initialized() {
+    LuaManager* lua = LuaManager::Instance();
+    if (!lua) throw InvalidOperationException("The Lua host is missing");
+    lua->InitStart();
+    lua->DoFile("Logic/Game");
+    lua->DoFile("Logic/Network");
+
+    if (GameConst::Values().DebugMode && GameConst::Values().IsShowServerList) {
+        Util::CallMethod("ServerList", "Enter");
+    } else {
+        Util::CallMethod("Game", "OnInitOK");
+    }
+    initialize = true;
+}
+
+void GameManager::Update() {
+    // One reading of the clock, so that the time the timers' callbacks take counts towards the next tick.
+    const double now = Time::RealtimeSinceStartup();
+    TimerManager::Update(static_cast<float>(now - std::exchange(oldT, now).value_or(now)));
+}
+
+void GameManager::OnApplicationFocus(bool focused) {
+    if (focused) OnURLLoaded(false);
+    if (!canCheck || Application::Platform() != RuntimePlatform::IPhone) return;
+
+    Log::Info("OnApplicationFocus IsFocus:" + BoolText(IsFocus) + " / focus" + BoolText(focused));
+    if (IsFocus != focused) {
+        Log::Info((focused ? "Back in the foreground at " : "In the background at ") + Time::LocalNow().ToString());
+        TellScripts(focused);
+    }
+    IsFocus = focused;
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+    if (!canCheck || Application::Platform() != RuntimePlatform::Android) return;
+
+    Log::Info("====================OnApplicationPause=================IsPause:" + BoolText(IsPause) + " / pause" +
+              BoolText(paused));
+    if (IsPause != paused) {
+        if (!paused) Log::Info("==================exec check Pause========================");
+        TellScripts(!paused);
+    }
+    IsPause = paused;
+}
+
+void GameManager::GrantPrivacyConsentAndStartAttribution() {
+    Preferences::SetInt(PrivacyConsentPreference, 1);
+    Preferences::Save();
+}
+
+void GameManager::OnOpenNotification(const std::string& text) {
+    Log::Error("GameManager激光推送点击了状态栏:" + text);
+    Util::Values().JpubshOpen = text;
+    Util::CallMethod("MainPanel", "JpubshOpenApp");
+}
+
+bool GameManager::Receive(std::string_view member, const std::string& text) {
+    if (member != "OnOpenNotification") return false;
+    OnOpenNotification(text);
+    return true;
+}
+
+// Each step is guarded by itself: a script that fails in one must not keep the next from running.
+void GameManager::Stop() {
+    if (std::exchange(stopped, true)) return;
+    Log::Guard([] {
+        if (LuaManager* lua = LuaManager::Instance()) lua->Close();
+    });
+}
+
+void GameManager::OnDestroy() {
+    Stop();
+    Log::Info("~GameManager was destroyed");
+}
+
+}  // namespace torvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/native/messages.h"
+#include "engine/scene/component.h"
+
+namespace torvane {
+
+// Drives the start chain, which runs once: the signed configuration, on a phone the hot update, then the scripts. It
+// also ticks the timers, tells the scripts when the application leaves and returns, and stops everything in order.
+class GameManager final : public Component, public NativeMessageReceiver {
+public:
+    // 1 once the player has consented to install attribution.
+    static constexpr std::string_view PrivacyConsentPreference = "PelvoPrivacyConsent";
+
+    // The one that has started, or null.
+    static GameManager* Instance();
+    // Whether the start chain has run to its end.
+    bool IsInitialized() const { return initialize; }
+
+    // Pause changes (on Android) and focus changes (on an iPhone) reach the scripts only once they have set this.
+    void SetCanCheck(bool value) { canCheck = value; }
+    // The last state seen while checking.
+    bool IsPause = false;
+    bool IsFocus = true;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
+
+    void GrantPrivacyConsentAndStartAttribution();
+    // The push service's message for a notification that the player opened.
+    void OnOpenNotification(const std::string& text);
+    bool Receive(std::string_view member, const std::string& text) override;
+
+private:
+    void Start() override;
+    void Update() override;
+    // The stop begins with the quit notice, while the scene and the other managers still stand.
+    void OnApplicationQuit() override { Stop(); }
+    void OnDestroy() override;
+
+    void OnURLLoaded(bool startGame);
+    void StartWithProductionConfig();
+    void Initialized();
+    void Stop();
+
+    bool initializationStarted = false;
+    bool initialize = false;
+    bool canCheck = false;
+    bool stopped = false;
+    std::optional<double> oldT;  // the real time of the last timer tick
+};
+
+}  // namespace torvane
