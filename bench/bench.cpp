@@ -34,7 +34,9 @@ std::map<std::string, void (*)()>& Groups() {
     return groups;
 }
 
-std::string Figure(double value, std::string_view unit) { return fmt::format("{:.{}f} {}", value, value < 100 ? 1 : 0, unit); }
+std::string Figure(double value, std::string_view unit) {
+    return fmt::format("{:.{}f} {}", value, value < 100 ? 1 : 0, unit);
+}
 
 void PrintLine(std::string_view name, std::string_view ours, std::string_view baseline, std::string_view ratio,
                std::string_view goal, bool met) {
@@ -54,7 +56,8 @@ void Report(std::string_view name, double ours, double baseline, std::string_vie
 }
 
 void ReportCount(std::string_view name, double count, std::string_view unit, double limit) {
-    PrintLine(name, fmt::format("{:g} {}", count, unit), "-", "-", fmt::format("<= {} {}", limit, unit), count <= limit);
+    PrintLine(name, fmt::format("{:g} {}", count, unit), "-", "-", fmt::format("<= {} {}", limit, unit),
+              count <= limit);
 }
 
 double SecondsOf(const Work& work) {
@@ -86,7 +89,8 @@ int64_t AllocationsOf(const Work& work) {
 BenchEngine::BenchEngine(RuntimePlatform platform, Clock* given)
     : folder(std::filesystem::temp_directory_path() / "torvane-bench-XXXXXX"), clock(given ? *given : manualClock) {
     if (!mkdtemp(folder.data())) throw IOException("Cannot create " + folder);
-    settings = {.platform = platform, .persistentDataPath = folder + "/data", .streamingAssetsPath = folder + "/content"};
+    settings = {
+        .platform = platform, .persistentDataPath = folder + "/data", .streamingAssetsPath = folder + "/content"};
     Files::CreateFolder(settings.streamingAssetsPath);
     Restart();
 }

@@ -11,8 +11,8 @@
 #include "engine/scene/engine.h"
 
 // Defines a group of measurements: TORVANE_BENCH(Binding) { ... }
-#define TORVANE_BENCH(group)                                                     \
-    static void Bench##group();                                                  \
+#define TORVANE_BENCH(group)                                                        \
+    static void Bench##group();                                                     \
     static const ::torvane::bench::Registration bench##group(#group, Bench##group); \
     static void Bench##group()
 

@@ -29,7 +29,8 @@ int CheckInt(lua_State* state, int index) {
 
 Counter& CheckCounter(lua_State* state) {
     auto* counter = static_cast<Counter*>(lua_touserdata(state, 1));
-    const bool isOurs = counter && lua_getmetatable(state, 1) && lua_topointer(state, -1) == lua_touserdata(state, lua_upvalueindex(1));
+    const bool isOurs =
+        counter && lua_getmetatable(state, 1) && lua_topointer(state, -1) == lua_touserdata(state, lua_upvalueindex(1));
     luaL_argcheck(state, isOurs, 1, "expected a Counter");
     lua_pop(state, 1);
     return *counter;
@@ -97,8 +98,9 @@ TORVANE_BENCH(Binding) {
         const std::string loop = "return function(class, counter) for i = 1, " + std::to_string(Calls) +
                                  " do local _ = " + call + " end end";
         const LuaFunctionHandle run = lua.DoString(loop, "=loop").at(0).AsFunction();
-        Compare("Lua calls a " + name + " / bound by hand", [&] { run.Call(ours); }, [&] { run.Call(baseline); },
-                AtMost(1.3), Calls);
+        Compare(
+            "Lua calls a " + name + " / bound by hand", [&] { run.Call(ours); }, [&] { run.Call(baseline); },
+            AtMost(1.3), Calls);
     }
 }
 

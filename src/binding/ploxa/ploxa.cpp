@@ -9,6 +9,7 @@ void BindPloxa(ScriptSurface& surface) {
     BindPloxaRender(surface);
     BindPloxaAudio(surface);
     BindPloxaMotion(surface);
+    BindPloxaBundles(surface);
     BindPloxaCanvas(surface);
     BindPloxaControls(surface);
 }

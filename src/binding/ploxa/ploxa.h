@@ -15,6 +15,7 @@ void BindPloxaApplication(ScriptSurface& surface);
 void BindPloxaRender(ScriptSurface& surface);
 void BindPloxaAudio(ScriptSurface& surface);
 void BindPloxaMotion(ScriptSurface& surface);
+void BindPloxaBundles(ScriptSurface& surface);
 void BindPloxaCanvas(ScriptSurface& surface);
 void BindPloxaControls(ScriptSurface& surface);
 

@@ -124,7 +124,11 @@ TEST_F(SceneTest, ReparentingKeepsTheWorldPlaceAndRefusesLoops) {
 
     EXPECT_THROW(parent.SetParent(&child), ArgumentException);
     Transform* deepest = &child;
-    EXPECT_RAISES([&] { for (;;) deepest = &SceneObject::Create("", deepest).GetTransform(); }(), ArgumentException, "deep");
+    EXPECT_RAISES(
+        [&] {
+            for (;;) deepest = &SceneObject::Create("", deepest).GetTransform();
+        }(),
+        ArgumentException, "deep");
 }
 
 TEST_F(SceneTest, RectangleFollowsItsAnchors) {
