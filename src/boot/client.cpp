@@ -7,6 +7,7 @@
 #include "engine/scene/preferences.h"
 #include "engine/scene/scene_object.h"
 #include "lua/lua_manager.h"
+#include "net/network_manager.h"
 
 namespace torvane {
 namespace {
@@ -54,6 +55,7 @@ void Client::Start() {
     SceneObject& boot = GetSceneObject();
     boot.AddComponent<LuaManager>();
     Log::Info("[Startup] LuaManager attached");
+    boot.AddComponent<NetworkManager>();
     boot.AddComponent<GameManager>();
     Log::Info("[Startup] GameManager attached");
 

@@ -10,6 +10,7 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/preferences.h"
 #include "lua/lua_manager.h"
+#include "net/network_manager.h"
 
 namespace torvane {
 namespace {
@@ -57,6 +58,7 @@ void GameManager::Initialized() {
     lua->InitStart();
     lua->DoFile("Logic/Game");
     lua->DoFile("Logic/Network");
+    if (NetworkManager* network = NetworkManager::Instance()) network->OnInit();
 
     if (GameConst::Values().DebugMode && GameConst::Values().IsShowServerList) {
         Util::CallMethod("ServerList", "Enter");
@@ -116,6 +118,9 @@ bool GameManager::Receive(std::string_view member, const std::string& text) {
 // Each step is guarded by itself: a script that fails in one must not keep the next from running.
 void GameManager::Stop() {
     if (std::exchange(stopped, true)) return;
+    Log::Guard([] {
+        if (NetworkManager* network = NetworkManager::Instance()) network->Unload();
+    });
     Log::Guard([] {
         if (LuaManager* lua = LuaManager::Instance()) lua->Close();
     });

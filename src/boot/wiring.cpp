@@ -15,6 +15,9 @@
 #include "engine/scene/fields.h"
 #include "lua/bindings.h"
 #include "lua/lua_manager.h"
+#include "net/bindings.h"
+#include "net/http_request_instance.h"
+#include "net/network_manager.h"
 
 namespace torvane {
 namespace {
@@ -23,6 +26,7 @@ void BindScripts(ScriptSurface& surface) {
     BindPloxa(surface);
     BindLua(surface);
     BindCore(surface);
+    BindNet(surface);
     BindBoot(surface);
 }
 
@@ -30,15 +34,18 @@ void RegisterComponents(ComponentCatalog& catalog) {
     RegisterRenderComponents(catalog);
     RegisterDevicesComponents(catalog);
     RegisterCanvasComponents(catalog);
+    catalog.Add<NetworkManager>("NetworkManager");
     catalog.Add<Client>("Client");
 }
 
 void SetHooks() {
     LuaHooks& lua = Slot<LuaHooks>();
     lua.contentRoot = Util::DataPath;
+    lua.cancelHttpRequests = HttpRequestInstance::CancelAllRequests;
 
     CoreHooks& core = Slot<CoreHooks>();
     core.productionNetworkJson = ProductionNetworkConfig::SnapshotJson;
+    core.cancelAllRequests = HttpRequestInstance::CancelAllRequests;
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ TEST_F(RealProgram, StartsRunsFramesAndStopsInOrderOnASignal) {
     for (const int signal : {SIGTERM, SIGINT}) {
         Program program(CommandFor(R"(
             Game = {OnInitOK = function() StartCoroutine(function() for _ = 1, 3 do Yield() end print 'frames' end) end}
+            Network = {Unload = function() print 'unloaded' end}
             ReporterManager = {Destroy = function() Ploxa.Preferences.SetInt('last words', 1) print 'reporter' end}
             Host.LuaManager.Instance.CallbackLifetime:Register(function() print 'detached' end)
             kept = setmetatable({}, {__gc = function() print 'collected' end}))"));
@@ -44,7 +45,7 @@ TEST_F(RealProgram, StartsRunsFramesAndStopsInOrderOnASignal) {
             ASSERT_TRUE(program.WaitFor(line)) << line << " in\n" << program.Output();
         }
         program.Signal(signal);
-        for (const char* line : {"reporter", "detached", "collected", "~GameManager was destroyed"}) {
+        for (const char* line : {"unloaded", "reporter", "detached", "collected", "~GameManager was destroyed"}) {
             ASSERT_TRUE(program.WaitFor(line)) << line << " in\n" << program.Output();
         }
         EXPECT_EQ(program.Finish(), 0) << program.Output();
@@ -69,6 +70,7 @@ TEST_F(RealProgram, ExitsInOrderThoughEveryScriptOfTheStopFails) {
 TEST_F(RealProgram, OpensTheSampleWithTheDefaultFolders) {
     Program program(Command({}), {"XDG_DATA_HOME=" + folder.Path()});
     ASSERT_TRUE(program.WaitFor("[Sample] ready")) << program.Output();
+    ASSERT_TRUE(program.WaitFor("[Sample] the gateway answered 你好")) << program.Output();
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Finish(), 0);
     EXPECT_THAT(program.Output(), Not(HasSubstr("traceback")));

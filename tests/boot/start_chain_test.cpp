@@ -7,6 +7,7 @@
 #include "engine/scene/preferences.h"
 #include "engine/scene/scene_object.h"
 #include "lua/runtime_adapter.h"
+#include "net/http_request_instance.h"
 #include "support/host/host_test.h"
 #include "support/sandbox/test_sandbox.h"
 
@@ -36,11 +37,11 @@ TEST_F(StartChain, RunsOnceInOrderWhateverTheFocusDoes) {
     Preferences::SetString("PelvoLocalPackageContentFingerprint", "stale");
     Start({{"Main", "trace = '' function note(word) trace = trace .. word .. ' ' end function Main() note 'main' end"},
            {"Logic/Game", "note 'game' Game = {OnInitOK = function() note 'ready' end}"},
-           {"Logic/Network", "note 'network'"}});
+           {"Logic/Network", "note 'network' Network = {Start = function() note 'start' end}"}});
     engine->SetFocused(false);
     engine->SetFocused(true);
     Step(2);
-    EXPECT_EQ(Show("trace, Ploxa.Application.TargetFrameRate"), "main game network ready , 30");
+    EXPECT_EQ(Show("trace, Ploxa.Application.TargetFrameRate"), "main game network start ready , 30");
     EXPECT_FALSE(Preferences::HasKey("PelvoLocalPackageContentFingerprint") || Preferences::HasKey("gameversion"));
 }
 
@@ -67,6 +68,14 @@ TEST_F(StartChain, AFailingModuleEndsTheChain) {
     Step(3);
     EXPECT_EQ(Show("ready"), "nil");
     EXPECT_FALSE(GameManager::Instance()->IsInitialized());
+}
+
+TEST_F(StartChain, ClosingTheLuaHostCancelsItsRequests) {
+    servers.Login().Inject("status", sandbox::Fault::Hang());
+    Start({{"Logic/Game", "Host.Util.SetHttpGet(Host.Util.GameApi .. 'status')"}});
+    EXPECT_EQ(HttpRequestInstance::Statistics().ActiveRequestCount, 1);
+    LuaManager::Instance()->Close();
+    EXPECT_EQ(HttpRequestInstance::Statistics().ActiveRequestCount, 0);
 }
 
 TEST_F(StartChain, TimersFollowRealTimeWhileTheGameStandsStill) {
