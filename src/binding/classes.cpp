@@ -30,19 +30,20 @@ std::string Complaint(const MemberInfo& member, const BadArgument& error) {
                        isMissing ? " (call a method with a colon)" : "");
 }
 
+[[gnu::noinline]] void PushMessage(lua_State* state, const MemberInfo& member, const std::exception& error) {
+    const auto* badArgument = dynamic_cast<const BadArgument*>(&error);
+    lua_settop(state, 0);
+    PushString(state, badArgument ? Complaint(member, *badArgument) : error.what());
+}
+
 // Lua's own errors are no std::exception, and pass.
 template <class F>
 int Translated(lua_State* state, const MemberInfo& member, F call) {
-    std::string message;
     try {
         return call();
-    } catch (const BadArgument& error) {
-        message = Complaint(member, error);
     } catch (const std::exception& error) {
-        message = error.what();
+        PushMessage(state, member, error);
     }
-    lua_settop(state, 0);
-    PushString(state, message);
     return lua_error(state);
 }
 
@@ -53,7 +54,7 @@ bool Accepts(lua_State* state, const Overload& overload, int given) {
 }
 
 // Without a match, the overload that fits the most leading arguments makes the complaint.
-const Overload& Choose(lua_State* state, const MemberInfo& member, int given) {
+[[gnu::noinline]] const Overload& Choose(lua_State* state, const MemberInfo& member, int given) {
     const Overload* nearest = nullptr;
     ptrdiff_t nearestFit = -1;
     for (const Overload& overload : member.overloads) {

@@ -34,6 +34,13 @@ Box& CheckBox(lua_State* state, int index, const std::type_info& type) {
     throw BadArgument(index, "the " + box.type->info->name + " has been destroyed");
 }
 
+// Out of line, like the other complaints, so that a call that passes pays nothing for it.
+[[noreturn, gnu::noinline]] void ThrowNoInteger(lua_State* state, int index, int64_t min, int64_t max) {
+    if (!IsNumber(state, index)) ThrowExpected(state, index, "an integer");
+    const char* given = luaL_tolstring(state, index, nullptr);
+    throw BadArgument(index, fmt::format("expected an integer from {} to {}, got {}", min, max, given));
+}
+
 Box& NewBox(lua_State* state, const Class& type, size_t extraBytes) {
     Box* box = new (lua_newuserdata(state, sizeof(Box) + extraBytes)) Box{&BoxTag, &type};
     lua_rawgeti(state, LUA_REGISTRYINDEX, type.metatable);
@@ -125,12 +132,10 @@ bool GetBoolean(lua_State* state, int index) {
 }
 
 int64_t GetInteger(lua_State* state, int index, int64_t min, int64_t max) {
-    if (!IsNumber(state, index)) ThrowExpected(state, index, "an integer");
     int whole = 0;
     const int64_t value = lua_tointegerx(state, index, &whole);
-    if (whole && value >= min && value <= max) return value;
-    const std::string given = whole ? std::to_string(value) : fmt::to_string(lua_tonumber(state, index));
-    throw BadArgument(index, fmt::format("expected an integer from {} to {}, got {}", min, max, given));
+    if (!whole || value < min || value > max || !IsNumber(state, index)) ThrowNoInteger(state, index, min, max);
+    return value;
 }
 
 int64_t GetEnumerator(lua_State* state, int index, const std::type_info& type) {
