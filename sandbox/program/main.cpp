@@ -12,6 +12,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "sandbox/bundle_packer.h"
 #include "sandbox/release_publisher.h"
 #include "sandbox/sandbox.h"
 
@@ -21,6 +22,7 @@ namespace {
 struct Options {
     std::string folder;
     std::string content;
+    std::pair<std::string, std::string> pack;
     bool legacy = false;
     std::vector<std::string> command;
 };
@@ -104,13 +106,21 @@ int Serve(Options options) {
     return AwaitChild(Spawn(std::move(options.command)), signals);
 }
 
+int Run(Options options) {
+    if (options.pack.first.empty()) return Serve(std::move(options));
+    PackBundles(options.pack.first, options.pack.second);
+    return 0;
+}
+
 }  // namespace
 }  // namespace torvane::sandbox
 
 int main(int argc, char** argv) {
     torvane::sandbox::Options options;
     CLI::App app("A stand-in for the platform's servers, on loopback.", "torvane-sandbox");
-    app.add_option("--folder", options.folder, "Where keys and what is published are kept")->required();
+    app.add_option("--folder", options.folder, "Where keys and what is published are kept");
+    app.add_option("--pack", options.pack, "Only pack the folders below SOURCES into bundles in CONTENT, and end")
+        ->type_name("SOURCES CONTENT");
     app.add_option("--publish", options.content, "A folder to publish as the current release of both phones")
         ->check(CLI::ExistingDirectory);
     app.add_flag("--legacy", options.legacy, "Configure the game server without TLS");
@@ -118,11 +128,12 @@ int main(int argc, char** argv) {
                    "After --: the app to run, with the options that lead it here added. The sandbox ends with it.");
     try {
         app.parse(argc, argv);
+        if (options.folder.empty() && options.pack.first.empty()) throw CLI::RequiredError("--folder");
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? 0 : 2;
     }
 
     int status = 1;
-    torvane::Log::Guard([&] { status = torvane::sandbox::Serve(std::move(options)); });
+    torvane::Log::Guard([&] { status = torvane::sandbox::Run(std::move(options)); });
     return status;
 }
