@@ -9,6 +9,7 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 add_compile_options(-Wall -Wextra -Wimplicit-fallthrough -Wnon-virtual-dtor -Wno-missing-field-initializers)
+add_compile_options($<$<CONFIG:Release>:-fno-plt>)  # a call from a script is mostly calls into the Lua library
 add_link_options(-fuse-ld=lld LINKER:--as-needed)
 
 if(TORVANE_SANITIZE)
