@@ -1,5 +1,6 @@
 #include "boot/game_manager.h"
 
+#include "assets/resource_manager.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "config/production_network_config.h"
@@ -53,6 +54,7 @@ void GameManager::StartWithProductionConfig() {
 }
 
 void GameManager::Initialized() {
+    ResourceManager::Init();
     LuaManager* lua = LuaManager::Instance();
     if (!lua) throw InvalidOperationException("The Lua host is missing");
     lua->InitStart();

@@ -1,5 +1,6 @@
 #include "boot/wiring.h"
 
+#include "assets/bindings.h"
 #include "binding/ploxa/ploxa.h"
 #include "binding/surface.h"
 #include "boot/bindings.h"
@@ -26,6 +27,7 @@ void BindScripts(ScriptSurface& surface) {
     BindPloxa(surface);
     BindLua(surface);
     BindCore(surface);
+    BindAssets(surface);
     BindNet(surface);
     BindBoot(surface);
 }
