@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "boot/game_manager.h"
+#include "chat/sqlite_manager.h"
 #include "engine/native/java.h"
 #include "engine/scene/application.h"
 #include "engine/scene/preferences.h"
@@ -60,6 +61,8 @@ void Client::Start() {
     Log::Info("[Startup] GameManager attached");
 
     Screen::Settings().sleepTimeout = Screen::NeverSleep;
+    // A damaged chat store costs the player the chat history, not the game.
+    Log::Guard([] { SQLiteManager::Instance().Start(); });
     Application::SetRunInBackground(true);
     Log::Info("[Startup] Client.Start complete");
 }

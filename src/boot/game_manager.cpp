@@ -3,6 +3,8 @@
 #include "assets/resource_manager.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "chat/filter_key_words.h"
+#include "chat/sqlite_manager.h"
 #include "config/production_network_config.h"
 #include "core/game_const.h"
 #include "core/loom.h"
@@ -26,6 +28,11 @@ void TellScripts(bool foreground) {
     } catch (const std::exception&) {
         // The application changes its state whatever the scripts make of it. The Lua host has counted the failure.
     }
+}
+
+std::string ScriptsWordList() {
+    const LuaValues results = Util::CallMethod("FBWords", "GetWords");
+    return results.empty() ? "" : results[0].AsString().value_or("");
 }
 
 }  // namespace
@@ -61,6 +68,7 @@ void GameManager::Initialized() {
     lua->DoFile("Logic/Game");
     lua->DoFile("Logic/Network");
     if (NetworkManager* network = NetworkManager::Instance()) network->OnInit();
+    FilterKeyWords::Init(ScriptsWordList());
 
     if (GameConst::Values().DebugMode && GameConst::Values().IsShowServerList) {
         Util::CallMethod("ServerList", "Enter");
@@ -120,6 +128,7 @@ bool GameManager::Receive(std::string_view member, const std::string& text) {
 // Each step is guarded by itself: a script that fails in one must not keep the next from running.
 void GameManager::Stop() {
     if (std::exchange(stopped, true)) return;
+    SQLiteManager::Instance().Stop();
     Log::Guard([] {
         if (NetworkManager* network = NetworkManager::Instance()) network->Unload();
     });

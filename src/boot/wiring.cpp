@@ -5,6 +5,7 @@
 #include "binding/surface.h"
 #include "boot/bindings.h"
 #include "boot/client.h"
+#include "chat/bindings.h"
 #include "config/production_network_config.h"
 #include "core/bindings.h"
 #include "core/core_hooks.h"
@@ -29,6 +30,7 @@ void BindScripts(ScriptSurface& surface) {
     BindCore(surface);
     BindAssets(surface);
     BindNet(surface);
+    BindChat(surface);
     BindBoot(surface);
 }
 

@@ -103,7 +103,7 @@ BaseTable::BoundStatement BaseTable::InsertStatement(Row row, std::optional<std:
     return statement;
 }
 
-int BaseTable::InsertValue(std::string_view msg) {
+int BaseTable::InsterValue(std::string_view msg) {
     auto row = TryReadRow(ParseRequest(msg));
     return row ? SQHelper.ExecuteBound(InsertStatement(std::move(*row))) : SQLiteHelper::Failed;
 }
@@ -145,7 +145,7 @@ int BaseTable::ExecuteWhere(BoundStatement statement, std::string_view names, st
     return SQHelper.ExecuteBound(statement);
 }
 
-int BaseTable::UpdateByColumns(std::string_view msg) {
+int BaseTable::UpdateValues(std::string_view msg) {
     const auto parts = Split(msg, DBType::CHAT_VLINE);
     if (parts.size() != 4) return SQLiteHelper::Failed;
     BoundStatement statement;
@@ -155,7 +155,7 @@ int BaseTable::UpdateByColumns(std::string_view msg) {
     return ExecuteWhere(std::move(statement), parts[2], parts[3]);
 }
 
-int BaseTable::DeleteByColumns(std::string_view msg) {
+int BaseTable::DeleteValues(std::string_view msg) {
     const auto parts = Split(msg, DBType::CHAT_VLINE);
     if (parts.size() != 2) return SQLiteHelper::Failed;
     return ExecuteWhere({fmt::format("DELETE FROM {}", TableName)}, parts[0], parts[1]);

@@ -35,7 +35,8 @@ public:
     void CreateTable();
 
     // One JSON object, or an array of them that is written whole or not at all. A row replaces the one with its key.
-    int InsertValue(std::string_view msg);
+    int InsterValue(std::string_view msg);
+    void InsertValue(std::string_view msg) { InsterValue(msg); }
     int InsertValues(std::string_view msg);
 
 protected:
@@ -61,8 +62,8 @@ protected:
 
     // "names|values|names|values" sets the first columns where the second match; "names|values" deletes. Each part is
     // a list with commas, and the columns that must match include uid.
-    int UpdateByColumns(std::string_view msg);
-    int DeleteByColumns(std::string_view msg);
+    int UpdateValues(std::string_view msg);
+    int DeleteValues(std::string_view msg);
 
     // The rows that "SELECT * ... WHERE" + `rest` finds, as a JSON array of objects; "" when there are none.
     std::string SelectWhere(std::string_view rest);

@@ -16,11 +16,11 @@ public:
     // Upgrades the table of an older file. InvalidOperationException when that fails.
     explicit ChatTable(SQLiteHelper& helper);
 
-    bool TryInsertValue(std::string_view msg) { return InsertValue(msg) > 0; }
+    bool TryInsertValue(std::string_view msg) { return InsterValue(msg) > 0; }
     // Adds the private messages that are not there yet. False, with nothing written, if one of them is unsound.
     bool TryInsertPrivateHistory(std::string_view msg);
 
-    void UpdateValues(std::string_view msg) { UpdateByColumns(msg); }
+    using BaseTable::UpdateValues;
     void UpdateRead(std::string_view msg);
     // Changes a message, and the conversation's preview if that shows it.
     void UpdateMessage(std::string_view msg);

@@ -86,6 +86,22 @@ TEST_F(StartChain, TimersFollowRealTimeWhileTheGameStandsStill) {
     EXPECT_EQ(Show("passed"), "3.0");
 }
 
+TEST_F(StartChain, TheChatStoreAndTheWordFilterAreReadyBeforeTheGame) {
+    Start({{"Logic/Game", R"(FBWords = {GetWords = function() return 'bad$worse' end}
+                             Game = {OnInitOK = function()
+                                 stored = Host.SQLiteManager.Instance:TryInsertChat('{"uid":5}')
+                                 masked = Host.Util.FilterKeyWordReplace('not bad', '*')
+                             end})"}});
+    EXPECT_EQ(Show("stored, masked"), "true, not ***");
+}
+
+TEST_F(StartChain, ADamagedChatStoreDoesNotStopTheGame) {
+    folder.Write("data/data.db", std::string(2000, 'x'));
+    Start({});
+    EXPECT_EQ(log.TakeErrors("not a database"), 1);
+    EXPECT_TRUE(log.Has("Client.Start complete"));
+}
+
 TEST_F(StartChain, AnOpenedNotificationReachesTheScripts) {
     Start({{"Logic/Game", "MainPanel = {JpubshOpenApp = function() opened = Host.Util.JpubshOpen end}"}});
     NativeMessageSender().Send("GameManager", "OnOpenNotification", "room 7");

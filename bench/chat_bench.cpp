@@ -1,0 +1,124 @@
+#include <fmt/core.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <random>
+
+#include "base/json.h"
+#include "base/text.h"
+#include "bench.h"
+#include "chat/filter_key_words.h"
+#include "chat/sqlite_manager.h"
+
+using namespace torvane;
+using namespace torvane::bench;
+
+namespace {
+
+constexpr int Rounds = 9;
+
+std::string ChatRows(int count) {
+    Json rows = Json::array();
+    for (int i = 1; i <= count; ++i) {
+        rows.push_back({{"uid", 5},
+                        {"message", fmt::format("今晚一起打牌吗? This is message {}.", i)},
+                        {"sayTime", 1'700'000'000 + i},
+                        {"messageType", 1},
+                        {"contentType", 0},
+                        {"isRead", 0},
+                        {"messageUid", i},
+                        {"fromPlayerUid", 9},
+                        {"fromPlayerName", "玩家九"},
+                        {"toUid", 5},
+                        {"key", fmt::format("51{}9", i)}});
+    }
+    return ToJsonText(rows);
+}
+
+void InsertByHand(sqlite3* database, const std::string& text) {
+    const Json rows = Json::parse(text);
+    sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(database,
+                       "INSERT OR REPLACE INTO chat (uid,message,sayTime,messageType,contentType,isRead,messageUid,"
+                       "fromPlayerUid,fromPlayerName,toUid,key) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &insert, nullptr);
+    for (const Json& row : rows) {
+        int place = 0;
+        for (const Json& value : row) {
+            if (const auto* string = value.get_ptr<const std::string*>()) {
+                sqlite3_bind_text(insert, ++place, string->data(), static_cast<int>(string->size()), SQLITE_STATIC);
+            } else {
+                sqlite3_bind_int64(insert, ++place, value.get<int64_t>());
+            }
+        }
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// Drawn from the same 3,000 ideographs, so that with many words nearly every character of a text begins one.
+std::string Ideographs(std::mt19937& random, size_t count) {
+    std::u32string text(count, 0);
+    for (char32_t& c : text) c = 0x4E01 + random() % 3000;
+    return FromCodePoints(text);
+}
+
+std::vector<std::string> Words(size_t count) {
+    std::mt19937 random(1);
+    std::vector<std::string> words(count);
+    for (std::string& word : words) word = Ideographs(random, 2 + random() % 5);
+    return words;
+}
+
+// Each hundred characters are followed by one of the first 500 words.
+std::string ChatText(size_t hundreds) {
+    std::mt19937 random(2);
+    const auto words = Words(500);
+    std::string text;
+    for (size_t i = 0; i < hundreds; ++i) text += Ideographs(random, 100) + words[i % words.size()];
+    return text;
+}
+
+double MicrosecondsToFilter(size_t wordCount, const std::string& text) {
+    const BenchEngine engine;
+    FilterKeyWords::Init(Join(Words(wordCount), "$"));
+    double best = 1e9;
+    for (int i = 0; i < 200; ++i) best = std::min(best, SecondsOf([&] { FilterKeyWords::Replace(text, U'*'); }));
+    return best * 1e6;
+}
+
+}  // namespace
+
+TORVANE_BENCH(ChatStore) {
+    const BenchEngine engine;
+    SQLiteManager& store = SQLiteManager::Instance();
+    store.Start();
+    sqlite3* plain = nullptr;
+    sqlite3_open((engine.Folder() + "/data/data.db").c_str(), &plain);
+
+    const std::string rows = ChatRows(10'000);
+    const auto intoEmptyTable = [&](const Work& insert) {
+        store.ExecuteQuery("DELETE FROM chat");
+        const double seconds = SecondsOf(insert);
+        if (store.Select("SELECT count(*) AS n FROM chat") != R"([{"n":"10000"}])") throw Exception("Rows are missing");
+        return seconds * 1e3;
+    };
+    double ours = 1e9;
+    double baseline = 1e9;
+    for (int round = 0; round < Rounds; ++round) {
+        ours = std::min(ours, intoEmptyTable([&] { store.InsertChats(rows); }));
+        baseline = std::min(baseline, intoEmptyTable([&] { InsertByHand(plain, rows); }));
+    }
+    sqlite3_close(plain);
+    Report("InsertChats of 10,000 rows, to one prepared statement", ours, baseline, "ms", AtMost(2));
+}
+
+TORVANE_BENCH(ChatFilter) {
+    const std::string text = ChatText(100);
+    const double large = MicrosecondsToFilter(50'000, text);
+    Report("filtering with 50,000 words, to 500", large, MicrosecondsToFilter(500, text), "us", AtMost(3));
+    Report("filtering ten times the text", MicrosecondsToFilter(50'000, ChatText(1000)), large, "us", AtMost(12));
+}
