@@ -20,6 +20,7 @@
 #include "net/bindings.h"
 #include "net/http_request_instance.h"
 #include "net/network_manager.h"
+#include "ui/bindings.h"
 
 namespace torvane {
 namespace {
@@ -29,6 +30,7 @@ void BindScripts(ScriptSurface& surface) {
     BindLua(surface);
     BindCore(surface);
     BindAssets(surface);
+    BindUi(surface);
     BindNet(surface);
     BindChat(surface);
     BindBoot(surface);
@@ -38,6 +40,7 @@ void RegisterComponents(ComponentCatalog& catalog) {
     RegisterRenderComponents(catalog);
     RegisterDevicesComponents(catalog);
     RegisterCanvasComponents(catalog);
+    RegisterUiComponents(catalog);
     catalog.Add<NetworkManager>("NetworkManager");
     catalog.Add<Client>("Client");
 }

@@ -1,16 +1,24 @@
-// The loading panel of the start scene: a title, a progress bar and the version. Main thread only.
-//
-// It is bound to the scene on a phone only. Unbound, it draws nothing but still remembers what it was told.
+// The loading panel of the start scene, and its version label. Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace torvane {
 
 class Transform;
 
+// What the panels need from further down the floors. It lives in a slot.
+struct UiHooks {
+    // Whether the resource root holds a committed release for this platform.
+    std::function<bool()> hasUsableLocalResources = [] { return false; };
+};
+
+// A title, a progress bar and the version. It is bound to the scene on a phone only. Unbound, it draws nothing but
+// still remembers what it was told.
 namespace Loading {
 
+// The version that it shows is the committed release's, or else the application's.
 void Init(Transform& container);
 
 // Progress is a fraction from 0 to 1. Setting it shows the panel.
@@ -29,4 +37,12 @@ struct Status {
 const Status& Current();
 
 }  // namespace Loading
+
+// A label that stays empty until the scripts show a version in it.
+namespace Version {
+
+void Init(Transform& container);
+void ShowVersion(const std::string& number);
+
+}  // namespace Version
 }  // namespace torvane

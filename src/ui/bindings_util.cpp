@@ -1,0 +1,123 @@
+#include "base/log.h"
+#include "binding/node.h"
+#include "binding/surface.h"
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/scroll_view.h"
+#include "engine/canvas/text.h"
+#include "engine/devices/audio.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/application.h"
+#include "ui/bindings.h"
+#include "ui/loading.h"
+#include "ui/local_data.h"
+#include "ui/util_fonts.h"
+#include "ui/util_materials.h"
+#include "ui/util_memory.h"
+#include "ui/util_scene.h"
+#include "ui/util_screenshots.h"
+
+namespace torvane {
+namespace {
+
+using UtilClass = ClassBuilder<ScriptSurface::NoInstances>;
+using Parent = std::optional<Node>;
+
+Transform* TransformOf(const Parent& parent) { return parent ? &parent->transform : nullptr; }
+
+const RectTransform& RectOf(Node node) {
+    const RectTransform* rect = node.transform.AsRect();
+    if (!rect) throw ArgumentException("The object " + node.transform.Name() + " is no UI element");
+    return *rect;
+}
+
+void BindHierarchy(UtilClass util) {
+    const auto setUIParent = [](Node self, Parent parent) { Util::SetUIParent(self.transform, TransformOf(parent)); };
+    util.Static("Child", [](Node go, std::string_view subnode) { return Util::Child(go.transform, subnode); })
+        .Static("Peer", [](Node go, std::string_view subnode) { return Util::Peer(go.transform, subnode); })
+        .Static("FindInChildByName",
+                [](Node parent, std::optional<std::string_view> name) {
+                    return Util::FindInChildByName(parent.transform, name.value_or(""));
+                })
+        .Static("ClearChild", [](NodeIfAny go) { Util::ClearChild(go.transform); })
+        .Static("HideAllChild", [](Node owner) { Util::HideAllChild(owner.transform); })
+        .Static("ShowAllChild", [](Node owner) { Util::ShowAllChild(owner.transform); })
+        .Static("SetParent",
+                [](NodeIfAny self, Parent parent) { Util::SetParent(self.transform, TransformOf(parent)); })
+        .Static("SetUIParent", setUIParent)
+        .Static("SetUIParentV", setUIParent)
+        .Static("SetUIParentNoReSet",
+                [](Node self, Parent parent) { Util::SetUIParentNoReSet(self.transform, TransformOf(parent)); })
+        .Static("SetToFirst", [](Node self) { self.transform.SetAsFirstSibling(); })
+        .Static("SetToLast", [](Node self) { self.transform.SetAsLastSibling(); })
+        .Static("TestRect", [](Node ts) { Util::TestRect(RectOf(ts)); });
+}
+
+void BindScreen(UtilClass util) {
+    util.Static("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases)
+        .Static("ChangeCanvasModel", &Util::ChangeCanvasModel)
+        .Static("ChangeScrollRectModel", &Util::ChangeScrollRectModel)
+        .Static("ScreenOrientationLandscapeLeft", [] { Screen::SetOrientation(ScreenOrientation::LandscapeLeft); })
+        .Static("ScreenOrientationPortrait", [] { Screen::SetOrientation(ScreenOrientation::Portrait); })
+        .Static("GetScreenSize", [](int num) { return num == 1 ? Screen::Width() : Screen::Height(); })
+        .Static("HideLoading", &Loading::Hide)
+        .Static("CaptureScreenshot", [](Node kongjian) { return Util::CaptureScreenshot(RectOf(kongjian)); })
+        .Static("CaptureScreenshotRet", &Util::CaptureScreenshotRet);
+}
+
+void BindFonts(UtilClass util) {
+    util.Static("GetTextWidth", &Util::GetTextWidth)
+        .Static("ApplyRuntimeChineseFont",
+                [](Ref<Text> label, LuaValue) { Util::ApplyRuntimeChineseFont(label.Get()); })
+        .Static("ApplyRuntimeChineseFont",
+                [](Ref<TextMesh> label, LuaValue) { Util::ApplyRuntimeChineseFont(label.Get()); })
+        .Static("SetRuntimeButtonLabel", [](NodeIfAny root, std::optional<std::string_view> caption, bool visible) {
+            Util::SetRuntimeButtonLabel(root.transform, caption.value_or(""), visible);
+        });
+}
+
+void BindMaterials(UtilClass util) {
+    util.Static("CreateRenderTexture",
+                [](int width, int height, int depth) { return std::make_shared<RenderTexture>(width, height, depth); })
+        .Static("SetImageMaterial", &Util::SetImageMaterial)
+        .Static("SetMaterialTest", &Util::SetMaterialTest)
+        .Static("ChangeColor1", &Util::ChangeColor1)
+        .Static("OffsetMaterial", &Util::OffsetMaterial)
+        .Static("SetMaterialUV", &Util::SetMaterialUV)
+        .Static("PlaySound",
+                [](Ref<SceneObject> go, std::shared_ptr<AudioClip> clip, bool loop, float delty, float volume) {
+                    return &Util::PlaySound(go.Get(), std::move(clip), loop, delty, volume);
+                })
+        .Static("StopSound", &Util::StopSound);
+}
+
+void BindDevice(UtilClass util) {
+    using enum NetworkReachability;
+    util.Static("ClearMemory", &Util::ClearMemory)
+        .StaticProperty("MemoryCleanupRequestCount", [] { return Util::MemoryCleanup().requestCount; })
+        .StaticProperty("MemoryCleanupRunCount", [] { return Util::MemoryCleanup().runCount; })
+        .StaticProperty("MemoryCleanupFailureCount", [] { return Util::MemoryCleanup().failureCount; })
+        .StaticProperty("ManagedCollectionCount", [] { return Util::MemoryCleanup().managedCollectionCount; })
+        .StaticProperty("IsMemoryCleanupRunning", [] { return Util::MemoryCleanup().running; })
+        .StaticProperty("NetAvailable", [] { return Application::InternetReachability() != NotReachable; })
+        .StaticProperty("IsWifi", [] { return Application::InternetReachability() == ViaLocalAreaNetwork; })
+        .Static("PhoneVibrate",
+                [] {
+                    Application::Vibrate();
+                    Log::Info(" Util Phone Vibrate");
+                })
+        .Static("SetSaveLocalData", &Util::SetSaveLocalData)
+        .Static("GetSaveLocalData", &Util::GetSaveLocalData)
+        // These two ask after an editor's project, and the program never runs inside one.
+        .Static("CheckEnvironment", [] { return true; })
+        .Static("CheckRuntimeFile", [] { return 0; });
+}
+
+}  // namespace
+
+void BindUiUtil(ScriptSurface& surface) {
+    for (const auto bind : {BindHierarchy, BindScreen, BindFonts, BindMaterials, BindDevice}) {
+        bind(surface.Host().Statics("Util"));
+    }
+}
+
+}  // namespace torvane
