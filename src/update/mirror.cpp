@@ -37,6 +37,17 @@ bool HasReceipt(std::string_view platform) {
     return ProductionResourceCache::IsCommitted(Util::DataPath(), platform) && HasLocalPlatformResources(platform);
 }
 
+// A release that an interrupted update or a new configuration has made unfit to run still has its files in the mirror.
+std::vector<ResourceFile> LastCommittedFiles(std::string_view platform) {
+    if (auto committed = TryReadCommittedRelease(platform)) return std::move(committed->manifest.files);
+    try {
+        std::string error;
+        return TryParseManifest(ReadCommittedManifest(), error).value_or(Manifest()).files;
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
 // The folders above a relative path, the innermost first.
 std::vector<std::string> FoldersAbove(std::string_view relativePath) {
     std::vector<std::string> folders;
@@ -138,12 +149,13 @@ void CommitManifest(const BoundRelease& bound, std::string_view expectedTarget) 
     ProductionResourceCache::Commit(Util::DataPath(), expectedTarget, bound.manifest.text);
 }
 
-std::vector<std::string> ObsoletePaths(const Manifest& older, const Manifest& newer) {
+std::vector<std::string> ObsoletePaths(const Manifest& newer, std::string_view platform) {
     std::unordered_set<std::string> kept;
     for (const ResourceFile& file : newer.files) kept.insert(ToLower(file.RelativePath));
     std::vector<std::string> obsolete;
-    for (const ResourceFile& file : older.files) {
-        if (!kept.contains(ToLower(file.RelativePath))) obsolete.push_back(file.RelativePath);
+    for (const ResourceFile& file : LastCommittedFiles(platform)) {
+        const std::string& path = file.RelativePath;
+        if (!kept.contains(ToLower(path)) && SignedResourceRelease::IsSafePath(path)) obsolete.push_back(path);
     }
     return obsolete;
 }

@@ -47,8 +47,8 @@ bool IsCommittedRelease(const BoundRelease& bound, std::string_view platform);
 // Records that the mirror now holds `bound`. The receipt is written last.
 void CommitManifest(const BoundRelease& bound, std::string_view expectedTarget);
 
-// The paths of `older` that `newer` does not list in any case.
-std::vector<std::string> ObsoletePaths(const Manifest& older, const Manifest& newer);
+// The paths of the release that was last committed which `newer` does not list in any case.
+std::vector<std::string> ObsoletePaths(const Manifest& newer, std::string_view platform);
 // Those of them that stand where `newer` needs a folder, or inside a folder where it needs a file.
 std::vector<std::string> PathsInTheWay(std::span<const std::string> obsolete, const Manifest& newer);
 // Deletes the files and the folders that this leaves empty, never the root.

@@ -71,9 +71,7 @@ Routine UpdateSession::UpdateMirror(bool repairingCommittedCache) {
         co_return co_await UpdateMirror(/*repairingCommittedCache=*/true);
     }
 
-    if (const auto committed = TryReadCommittedRelease(target)) {
-        obsoleteLocalFiles = ObsoletePaths(committed->manifest, accepted->manifest);
-    }
+    obsoleteLocalFiles = ObsoletePaths(accepted->manifest, target);
     InvalidateForUpdate();
     // The other obsolete files wait for the commit. These would keep the new ones out for good.
     DeleteObsoleteLocalFiles(PathsInTheWay(obsoleteLocalFiles, accepted->manifest));
