@@ -10,6 +10,7 @@
 #include "engine/scene/scene_object.h"
 #include "lua/module_snapshot.h"
 #include "ui/tips.h"
+#include "update/failure.h"
 #include "update/hot_update.h"
 #include "update/resource_cache.h"
 
@@ -80,7 +81,8 @@ std::string UpdateTest::Outcome() {
         EXPECT_RAISES(DirectHotUpdateManager::TakeVerifiedLua(), InvalidOperationException, "was not verified");
         return *message;
     }
-    return std::string(AsText(DirectHotUpdateManager::TakeVerifiedLua()->Load("Main")->Utf8Source).substr(3));
+    const auto main = DirectHotUpdateManager::TakeVerifiedLua()->Load("Main");
+    return std::string(SplitLines(AsText(main->Utf8Source)).at(0).substr(3));
 }
 
 std::string UpdateTest::Launch() {
@@ -119,7 +121,19 @@ void UpdateTest::ExpectMirrorHolds(int number, const std::set<std::string>& game
                                "release.signed.json", "torvane-production-resources.complete"}) {
         EXPECT_EQ(found.erase(record), 1u) << record;
     }
+    // A crash may leave the unfinished copy of a record.
+    std::erase_if(found, [](const auto& file) { return file.first.starts_with('.') && file.first.ends_with(".tmp"); });
     EXPECT_THAT(found, ::testing::ContainerEq(expected));
+}
+
+void UpdateTest::ExpectNoMixedReleaseRunsOffline(const std::vector<int>& numbers) {
+    web.Inject("/current/", sandbox::Fault::Status(503));
+    const std::string outcome = Launch();
+    web.ClearFaults();
+    for (const int number : numbers) {
+        if (outcome == "release " + std::to_string(number)) return ExpectMirrorHolds(number);
+    }
+    EXPECT_EQ(outcome, DirectHotUpdateManager::Messages::NothingToStartFrom);
 }
 
 bool UpdateTest::IsCommitted() const { return ProductionResourceCache::IsCommitted(mirror, target); }

@@ -24,7 +24,7 @@ class UpdateTest : public SandboxTest {
 protected:
     explicit UpdateTest(RuntimePlatform platform = RuntimePlatform::Android);
 
-    // Release `number`: a module "Main" whose source is "-- release <number>", a few other files, the optional games
+    // Release `number`: a module "Main" whose first line is "-- release <number>", a few other files, the optional games
     // "poker" and "tiles", and `more`.
     void Publish(int number, FileTree more = {});
     // The path of one of that release's files on the server's disk.
@@ -42,6 +42,8 @@ protected:
     std::multiset<std::string> Fetched();
     // The mirror is committed and holds that release's base files, `gameFiles`, its own records and nothing else.
     void ExpectMirrorHolds(int number, const std::set<std::string>& gameFiles = {});
+    // A start that cannot reach the server runs the whole of one of these releases, or nothing.
+    void ExpectNoMixedReleaseRunsOffline(const std::vector<int>& numbers);
     bool IsCommitted() const;
 
     sandbox::HttpServer& web = servers.Web();
