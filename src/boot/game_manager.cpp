@@ -14,6 +14,8 @@
 #include "engine/scene/preferences.h"
 #include "lua/lua_manager.h"
 #include "net/network_manager.h"
+#include "update/first_run/update_manager.h"
+#include "update/hot_update.h"
 
 namespace torvane {
 namespace {
@@ -56,8 +58,14 @@ void GameManager::StartWithProductionConfig() {
     if (!Application::IsMobilePlatform()) return Initialized();
 
     for (const char* key : {"gameversion", "IOSVersion", "gameChannel"}) Preferences::SetString(key, "2");
+    DirectHotUpdateManager::UpdateCompleteHandler() = [self = Ref(this)] { self->Initialized(); };
     Log::Info("[Startup] Mobile hot-update package: starting direct resource update.");
-    Initialized();
+    DirectHotUpdateManager::Start(*this);
+}
+
+void GameManager::StartDirectHotUpdateAfterPackageResourcesReady() {
+    UpdateManager::UpdateCompleteHandler() = nullptr;
+    DirectHotUpdateManager::Start(*this);
 }
 
 void GameManager::Initialized() {

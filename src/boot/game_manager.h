@@ -29,6 +29,9 @@ public:
     void OnApplicationPause(bool paused) override;
     void OnApplicationFocus(bool focused) override;
 
+    // What follows the older first-run extraction, for an app that still uses it.
+    void StartDirectHotUpdateAfterPackageResourcesReady();
+
     void GrantPrivacyConsentAndStartAttribution();
     // The push service's message for a notification that the player opened.
     void OnOpenNotification(const std::string& text);

@@ -17,10 +17,14 @@
 #include "engine/scene/fields.h"
 #include "lua/bindings.h"
 #include "lua/lua_manager.h"
+#include "lua/module_snapshot.h"
 #include "net/bindings.h"
 #include "net/http_request_instance.h"
 #include "net/network_manager.h"
 #include "ui/bindings.h"
+#include "ui/loading.h"
+#include "update/bindings.h"
+#include "update/hot_update.h"
 
 namespace torvane {
 namespace {
@@ -31,6 +35,7 @@ void BindScripts(ScriptSurface& surface) {
     BindCore(surface);
     BindAssets(surface);
     BindUi(surface);
+    BindUpdate(surface);
     BindNet(surface);
     BindChat(surface);
     BindBoot(surface);
@@ -47,8 +52,11 @@ void RegisterComponents(ComponentCatalog& catalog) {
 
 void SetHooks() {
     LuaHooks& lua = Slot<LuaHooks>();
+    lua.takeVerifiedLua = DirectHotUpdateManager::TakeVerifiedLua;
     lua.contentRoot = Util::DataPath;
     lua.cancelHttpRequests = HttpRequestInstance::CancelAllRequests;
+
+    Slot<UiHooks>().hasUsableLocalResources = DirectHotUpdateManager::HasUsableLocalResourcesForCurrentPlatform;
 
     CoreHooks& core = Slot<CoreHooks>();
     core.productionNetworkJson = ProductionNetworkConfig::SnapshotJson;

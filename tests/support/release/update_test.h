@@ -24,8 +24,8 @@ class UpdateTest : public SandboxTest {
 protected:
     explicit UpdateTest(RuntimePlatform platform = RuntimePlatform::Android);
 
-    // Release `number`: a module "Main" whose first line is "-- release <number>", a few other files, the optional games
-    // "poker" and "tiles", and `more`.
+    // Release `number`: a module "Main" whose first line is "-- release <number>", a few other files, the optional
+    // games "poker" and "tiles", and `more`.
     void Publish(int number, FileTree more = {});
     // The path of one of that release's files on the server's disk.
     std::string Served(int number, std::string_view path) const;

@@ -34,7 +34,8 @@ public:
     }
     static bool Refuses(int descriptor) {
         std::error_code none;
-        return current && Refuses(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), none).native());
+        return current &&
+               Refuses(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), none).native());
     }
 
 private:
@@ -86,7 +87,8 @@ protected:
     // Updates release 1 to release 2 again and again, with `count` writes failing from every `stride`th step on, until
     // an update gets through untouched. Gives the dialogs that were met.
     std::set<std::string> FailAtEachStep(const FileTree& more, int count, int stride) {
-        for (const char* text : {"IOException", "No space left on device", "Hot update manifest request failed"}) log.AllowErrors(text);
+        for (const char* text : {"IOException", "No space left on device", "Hot update manifest request failed"})
+            log.AllowErrors(text);
         Publish(1, {{"old/a.txt", "a"}});
         EXPECT_EQ(Launch(), "release 1");
         const std::string data = settings.persistentDataPath;
@@ -112,11 +114,14 @@ protected:
     }
 
     const FileTree few = {{"lua/Logic/Game.lua", "Game = {2}"}, {"new/b.bin", Noise(70'000, 1)}};
-    const std::set<std::string> everyOutcome = {"release 2", std::string(Messages::CannotPrepare), std::string(Messages::CannotSave), std::string(Messages::CannotCommit)};
+    const std::set<std::string> everyOutcome = {"release 2", std::string(Messages::CannotPrepare),
+                                                std::string(Messages::CannotSave), std::string(Messages::CannotCommit)};
 };
 INSTANTIATE_TEST_SUITE_P(On, FailingWrites, BothPhones(), PhoneName);
 
-TEST_P(FailingWrites, OneThatFailsEndsInADialogAndTheNextStartFinishes) { EXPECT_EQ(FailAtEachStep(few, 1, 1), everyOutcome); }
+TEST_P(FailingWrites, OneThatFailsEndsInADialogAndTheNextStartFinishes) {
+    EXPECT_EQ(FailAtEachStep(few, 1, 1), everyOutcome);
+}
 
 // Not even a clean-up gets through, so the disk is left as a crash at that step would leave it.
 TEST_P(FailingWrites, ADiskThatStaysFullDoesTheSame) { EXPECT_EQ(FailAtEachStep(few, 1'000'000, 1), everyOutcome); }

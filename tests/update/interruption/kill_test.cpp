@@ -20,18 +20,27 @@ protected:
     // Every file differs from the release before. The scripts say which release each of them is from.
     void PublishPlayable(int number) {
         FileTree files = ManySmallFiles(number);
-        for (unsigned i = 0; i < 4; ++i) files[fmt::format("large/{}.assetbundle", i)] = Noise(500'000, number * 10 + i);
+        for (unsigned i = 0; i < 4; ++i)
+            files[fmt::format("large/{}.assetbundle", i)] = Noise(500'000, number * 10 + i);
         files[fmt::format("only/{}.txt", number)] = "";
         for (const auto& [name, source] : MinimalScripts()) files["lua/" + name + ".lua"] = source;
         files["lua/Main.lua"].insert(0, fmt::format("-- release {0}\nMainRelease = {0}\n", number));
-        files["lua/Logic/Game.lua"] += fmt::format("\nprint('running ' .. MainRelease .. ' and {}') Ploxa.Application.Quit()", number);
+        files["lua/Logic/Game.lua"] +=
+            fmt::format("\nprint('running ' .. MainRelease .. ' and {}') Ploxa.Application.Quit()", number);
         Publish(number, files);
     }
 
     // Returns as the update begins.
     std::unique_ptr<Program> StartProgram() {
-        std::vector<std::string> command = {TORVANE_PROGRAM, "--platform", target == "iOS" ? "ios" : "android", "--data",
-                                            settings.persistentDataPath, "--headless", "--screen", "160x90", "--unthrottled"};
+        std::vector<std::string> command = {TORVANE_PROGRAM,
+                                            "--platform",
+                                            target == "iOS" ? "ios" : "android",
+                                            "--data",
+                                            settings.persistentDataPath,
+                                            "--headless",
+                                            "--screen",
+                                            "160x90",
+                                            "--unthrottled"};
         for (const std::string& argument : servers.Arguments()) command.push_back(argument);
         auto program = std::make_unique<Program>(command);
         EXPECT_TRUE(program->WaitFor("starting direct resource update")) << program->Output();
