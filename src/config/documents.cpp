@@ -33,9 +33,6 @@ std::vector<Key> Keys(const Json& object, std::string_view name) {
 }  // namespace
 
 std::optional<Envelope> Envelope::Parse(std::string_view wire) {
-    // Nobody has vouched for this text yet, and reading an object takes time by the square of its members.
-    constexpr int MaxMembers = 1024;
-    if (std::ranges::count(wire, ':') > MaxMembers) return std::nullopt;
     try {
         const Json object = ParseJson(wire);
         if (!object.is_object()) return std::nullopt;

@@ -56,6 +56,14 @@ TEST(Json, DepthIsBoundedAndErrorsQuoteNothing) {
     EXPECT_EQ(ToJsonText(Json("\xFF")), "\"\uFFFD\"");
 }
 
+TEST(Json, ObjectOfManyMembersKeepsItsOrderAndTheLastOfEachName) {
+    std::string text = R"({"z": 1)";
+    for (int i = 0; i < 100000; ++i) text += ",\"" + std::to_string(i) + "\": []";
+    const Json object = ParseJson(text + R"(, "z": {"y": null}})");
+    EXPECT_EQ(object.size(), 100001);
+    EXPECT_THAT(ToJsonText(object), ::testing::StartsWith(R"({"z":{"y":null},"0":[],"1":[],)"));
+}
+
 TEST(Files, InsideRefusesEveryWayOut) {
     EXPECT_EQ(Files::Inside("/root/a/", "b/../c/./d"), "/root/a/c/d");
     for (const auto relative : {""sv, "."sv, "b/.."sv, ".."sv, "../ab"sv, "/etc/passwd"sv, "b\0c"sv}) {
