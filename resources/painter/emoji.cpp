@@ -35,7 +35,8 @@ void Frown(Painter& p) { Arc(p, {32, 9}, 13, 45, 135); }
 
 void Heart(Painter& p, Vector2 center, float size) {
     const Color red = Rgb(0xE8394A);
-    for (const float side : {-1.0f, 1.0f}) p.Fill(Circle(center + size * Vector2(side * 0.45f, 0.32f), size * 0.55f), red);
+    for (const float side : {-1.0f, 1.0f})
+        p.Fill(Circle(center + size * Vector2(side * 0.45f, 0.32f), size * 0.55f), red);
     std::vector<Vector2> point = {{-0.86f, -0.05f}, {0, 0.4f}, {0.86f, -0.05f}, {0, -0.95f}};
     for (Vector2& corner : point) corner = center + size * corner;
     p.Fill(Polygon(point), red);

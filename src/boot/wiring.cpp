@@ -23,6 +23,7 @@
 #include "net/network_manager.h"
 #include "ui/bindings.h"
 #include "ui/loading.h"
+#include "ui/widgets/bindings.h"
 #include "update/bindings.h"
 #include "update/hot_update.h"
 
@@ -36,6 +37,7 @@ void BindScripts(ScriptSurface& surface) {
     BindAssets(surface);
     BindUi(surface);
     BindUpdate(surface);
+    BindWidgets(surface);
     BindNet(surface);
     BindChat(surface);
     BindBoot(surface);
@@ -46,6 +48,7 @@ void RegisterComponents(ComponentCatalog& catalog) {
     RegisterDevicesComponents(catalog);
     RegisterCanvasComponents(catalog);
     RegisterUiComponents(catalog);
+    RegisterWidgetComponents(catalog);
     catalog.Add<NetworkManager>("NetworkManager");
     catalog.Add<Client>("Client");
 }

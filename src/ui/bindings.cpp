@@ -13,6 +13,8 @@
 #include "ui/screen_adaptation.h"
 #include "ui/tips.h"
 #include "ui/value_listeners.h"
+#include "ui/widgets/drag.h"
+#include "ui/widgets/page_view.h"
 
 namespace torvane {
 namespace {
@@ -87,6 +89,8 @@ void BindValueListeners(const ScriptSurface::Space& host) {
     host.Statics("ScrollRectEventTriggerListener").Static("Get", &GetOrAdd<ScrollRectEventListener>);
     host.Statics("DropdownEventTriggerListener").Static("Get", &GetOrAdd<DropdownEventListener>);
     host.Statics("SliderEventTriggerListener").Static("Get", &GetOrAdd<SliderEventListener>);
+    host.Statics("DragEventTriggerListener").Static("Get", &GetOrAdd<DragListener>);
+    host.Statics("PageViewEventTriggerListener").Static("Get", &GetOrAdd<PageView>);
     host.Statics("CanvasGroupAdd").Static("Get", &GetOrAdd<CanvasGroup>);
 }
 

@@ -1,28 +1,12 @@
-#include "support/lua/lua_test.h"
-#include "support/ui/ui_driver.h"
+#include "support/ui/scripted_ui.h"
 
 namespace torvane {
 namespace {
 
-class EventsTest : public WithUi<LuaTest> {
+class EventsTest : public WithScriptedUi<LuaTest> {
 protected:
     EventsTest() {
-        SetGlobal("canvas", &MakeCanvas().GetSceneObject());
         Lua(R"(
-            heard = {}
-            function Note(word) return function(value)
-                heard[#heard + 1] = type(value) == 'userdata' and word or word .. (value == nil and '' or '=' .. tostring(value))
-            end end
-            -- An object with a graphic, placed from its parent's lower left corner.
-            function Box(name, parent, x, y, width, height, graphic)
-                local object = Ploxa.SceneObject(name)
-                object:AddComponent(graphic or Ploxa.Image)
-                local rect, zero = object.Transform, Ploxa.Vector2(0, 0)
-                rect:SetParent(parent.Transform, false)
-                rect.AnchorMin, rect.AnchorMax, rect.Pivot = zero, zero, zero
-                rect.SizeDelta, rect.AnchoredPosition = Ploxa.Vector2(width, height), Ploxa.Vector2(x, y)
-                return object
-            end
             function Listen(object, ...)
                 local trigger = object:AddComponent(Ploxa.EventTrigger)
                 for _, name in ipairs {...} do trigger:On(Ploxa.EventType[name]):AddListener(Note(object.Name .. name)) end
@@ -46,10 +30,6 @@ protected:
         )");
     }
 
-    // What the handlers noted since the last call.
-    std::string Heard() {
-        return Lua("local all = table.concat(heard, ' '); heard = {}; return all")[0].As<std::string>();
-    }
     float ContentY() { return Eval<float>("content.AnchoredPosition.y"); }
 };
 
