@@ -9,6 +9,9 @@
 #include "engine/scene/scene_object.h"
 #include "lua/lua_manager.h"
 #include "net/network_manager.h"
+#include "platform/android_manager.h"
+#include "platform/ios_manager.h"
+#include "platform/vendor_sdks.h"
 
 namespace torvane {
 namespace {
@@ -53,6 +56,9 @@ void Client::Start() {
     ResetLocalPackagePreferences();
     Log::Info("[Startup] Deferring resources until local-package or production hot-update preparation");
 
+    SceneObject::Create(std::string(AndroidManager::ObjectName)).AddComponent<AndroidManager>();
+    SceneObject::Create(std::string(IOSManager::ObjectName)).AddComponent<IOSManager>();
+
     SceneObject& boot = GetSceneObject();
     boot.AddComponent<LuaManager>();
     Log::Info("[Startup] LuaManager attached");
@@ -61,6 +67,7 @@ void Client::Start() {
     Log::Info("[Startup] GameManager attached");
 
     Screen::Settings().sleepTimeout = Screen::NeverSleep;
+    BuglyManager::InitBuglySDK();
     // A damaged chat store costs the player the chat history, not the game.
     Log::Guard([] { SQLiteManager::Instance().Start(); });
     Application::SetRunInBackground(true);

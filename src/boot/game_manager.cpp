@@ -6,6 +6,7 @@
 #include "chat/filter_key_words.h"
 #include "chat/sqlite_manager.h"
 #include "config/production_network_config.h"
+#include "config/secure_login_store.h"
 #include "core/game_const.h"
 #include "core/loom.h"
 #include "core/timer_manager.h"
@@ -16,6 +17,7 @@
 #include "net/network_manager.h"
 #include "update/first_run/update_manager.h"
 #include "update/hot_update.h"
+#include "platform/sharetrace.h"
 
 namespace torvane {
 namespace {
@@ -49,8 +51,13 @@ void GameManager::Start() {
 }
 
 void GameManager::OnURLLoaded(bool startGame) {
+    referrals.Capture();
     if (!startGame || initializationStarted) return;
     initializationStarted = true;
+    if (Application::IsMobilePlatform()) {
+        // Reading moves the older plain records into the secure store, before any script can see them.
+        for (const char* slot : {"history", "guest"}) SecureLoginStore::Read(slot);
+    }
     ProductionNetworkConfig::Begin([self = Ref(this)] { self->StartWithProductionConfig(); });
 }
 
@@ -77,6 +84,7 @@ void GameManager::Initialized() {
     lua->DoFile("Logic/Network");
     if (NetworkManager* network = NetworkManager::Instance()) network->OnInit();
     FilterKeyWords::Init(ScriptsWordList());
+    if (Preferences::GetInt(PrivacyConsentPreference) == 1) PelvoSharetraceBridge::StartAttribution();
 
     if (GameConst::Values().DebugMode && GameConst::Values().IsShowServerList) {
         Util::CallMethod("ServerList", "Enter");
@@ -93,7 +101,10 @@ void GameManager::Update() {
 }
 
 void GameManager::OnApplicationFocus(bool focused) {
-    if (focused) OnURLLoaded(false);
+    if (focused) {
+        OnURLLoaded(false);
+        PelvoSharetraceBridge::HandleWakeup();
+    }
     if (!canCheck || Application::Platform() != RuntimePlatform::IPhone) return;
 
     Log::Info("OnApplicationFocus IsFocus:" + BoolText(IsFocus) + " / focus" + BoolText(focused));
@@ -119,6 +130,7 @@ void GameManager::OnApplicationPause(bool paused) {
 void GameManager::GrantPrivacyConsentAndStartAttribution() {
     Preferences::SetInt(PrivacyConsentPreference, 1);
     Preferences::Save();
+    PelvoSharetraceBridge::StartAttribution();
 }
 
 void GameManager::OnOpenNotification(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "boot/referral_capture.h"
 #include "engine/native/messages.h"
 #include "engine/scene/component.h"
 
@@ -49,6 +50,7 @@ private:
     void Initialized();
     void Stop();
 
+    ReferralCapture referrals;
     bool initializationStarted = false;
     bool initialize = false;
     bool canCheck = false;

@@ -7,6 +7,7 @@
 #include "boot/client.h"
 #include "chat/bindings.h"
 #include "config/production_network_config.h"
+#include "config/secure_login_store.h"
 #include "core/bindings.h"
 #include "core/core_hooks.h"
 #include "core/util_files.h"
@@ -26,6 +27,7 @@
 #include "ui/widgets/bindings.h"
 #include "update/bindings.h"
 #include "update/hot_update.h"
+#include "platform/bindings.h"
 
 namespace torvane {
 namespace {
@@ -39,6 +41,7 @@ void BindScripts(ScriptSurface& surface) {
     BindUpdate(surface);
     BindWidgets(surface);
     BindNet(surface);
+    BindPlatform(surface);
     BindChat(surface);
     BindBoot(surface);
 }
@@ -49,6 +52,7 @@ void RegisterComponents(ComponentCatalog& catalog) {
     RegisterCanvasComponents(catalog);
     RegisterUiComponents(catalog);
     RegisterWidgetComponents(catalog);
+    RegisterPlatformComponents(catalog);
     catalog.Add<NetworkManager>("NetworkManager");
     catalog.Add<Client>("Client");
 }
@@ -63,6 +67,8 @@ void SetHooks() {
 
     CoreHooks& core = Slot<CoreHooks>();
     core.productionNetworkJson = ProductionNetworkConfig::SnapshotJson;
+    core.readSecureLogin = SecureLoginStore::Read;
+    core.writeSecureLogin = SecureLoginStore::Write;
     core.cancelAllRequests = HttpRequestInstance::CancelAllRequests;
 }
 
