@@ -49,8 +49,12 @@ void BindUtilValues(ScriptSurface& surface) {
         .Static("GetNowVersion", &Util::GetNowVersion)
         .Static("GetJpubshMessage", &Util::GetJpubshMessage)
         .Static("SetJpubshMessage", &Util::SetJpubshMessage)
-        .Static("ReadSecureLoginData", &Util::ReadSecureLoginData)
-        .Static("WriteSecureLoginData", &Util::WriteSecureLoginData)
+        // These two never raise: the store itself refuses what is no slot or no text.
+        .Static("ReadSecureLoginData", [](std::optional<std::string> slot) { return Util::ReadSecureLoginData(slot.value_or("")); })
+        .Static("WriteSecureLoginData",
+                [](std::optional<std::string> slot, std::optional<ByteView> value) {
+                    return value && Util::WriteSecureLoginData(slot.value_or(""), std::string(AsText(*value)));
+                })
         .Static("SaveLoginData", &Util::SaveLoginData)
         .Static("Log", &Util::Log)
         .Static("LogWarning", &Util::LogWarning)
