@@ -15,9 +15,9 @@
 #include "engine/scene/preferences.h"
 #include "lua/lua_manager.h"
 #include "net/network_manager.h"
+#include "platform/sharetrace.h"
 #include "update/first_run/update_manager.h"
 #include "update/hot_update.h"
-#include "platform/sharetrace.h"
 
 namespace torvane {
 namespace {

@@ -44,7 +44,9 @@ std::optional<int64_t> Number(const std::string& expression, std::string_view co
 }
 
 void ReadLinkForms(std::string_view content, Referral& found) {
-    const auto query = [&](const std::string& names) { return Number("(?i)(?:^|[?&,])(?:" + names + R"()=(-?\d+))", content); };
+    const auto query = [&](const std::string& names) {
+        return Number("(?i)(?:^|[?&,])(?:" + names + R"()=(-?\d+))", content);
+    };
     const auto path = [&](const std::string& names) { return Number("(?i)/(?:" + names + R"()/(-?\d+))", content); };
     if (found.uid <= 0) found.uid = query("uid|topUid").value_or(0);
     if (found.uid <= 0) found.uid = path("uid|topUid").value_or(0);
@@ -70,7 +72,8 @@ void CacheReferralFromClipboard(const std::string& content) {
     if (Files::Exists(path)) return;
     const auto referral = TryParseReferral(content);
     if (!referral) return;
-    Files::Replace(path, ToJsonText({{"uid", referral->uid}, {"gid", referral->gid}, {"targetType", referral->targetType}}));
+    Files::Replace(path,
+                   ToJsonText({{"uid", referral->uid}, {"gid", referral->gid}, {"targetType", referral->targetType}}));
     Preferences::SetString(LastRecorded, content);
     Preferences::Save();
 }

@@ -22,12 +22,12 @@
 #include "net/bindings.h"
 #include "net/http_request_instance.h"
 #include "net/network_manager.h"
+#include "platform/bindings.h"
 #include "ui/bindings.h"
 #include "ui/loading.h"
 #include "ui/widgets/bindings.h"
 #include "update/bindings.h"
 #include "update/hot_update.h"
-#include "platform/bindings.h"
 
 namespace torvane {
 namespace {

@@ -50,7 +50,8 @@ void BindUtilValues(ScriptSurface& surface) {
         .Static("GetJpubshMessage", &Util::GetJpubshMessage)
         .Static("SetJpubshMessage", &Util::SetJpubshMessage)
         // These two never raise: the store itself refuses what is no slot or no text.
-        .Static("ReadSecureLoginData", [](std::optional<std::string> slot) { return Util::ReadSecureLoginData(slot.value_or("")); })
+        .Static("ReadSecureLoginData",
+                [](std::optional<std::string> slot) { return Util::ReadSecureLoginData(slot.value_or("")); })
         .Static("WriteSecureLoginData",
                 [](std::optional<std::string> slot, std::optional<ByteView> value) {
                     return value && Util::WriteSecureLoginData(slot.value_or(""), std::string(AsText(*value)));

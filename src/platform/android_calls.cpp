@@ -34,7 +34,8 @@ struct JavaCall {
         if (rule == AndroidOnly && !AndroidLayer::IsPresent()) return {};
         if (info) Log::Info(info);
         try {
-            const JavaObject receiver = target == Plugin ? Java::Class(AndroidLayer::PloxaCall) : Java::CurrentActivity();
+            const JavaObject receiver =
+                target == Plugin ? Java::Class(AndroidLayer::PloxaCall) : Java::CurrentActivity();
             return receiver.Invoke(method, arguments);
         } catch (const std::exception&) {
             if (rule != DropErrors) throw;

@@ -1,4 +1,5 @@
-// The messages that the Android layer sends to "android". Codes, tokens, user information and contacts are never logged.
+// The messages that the Android layer sends to "android". Codes, tokens, user information and contacts are never
+// logged.
 #include <utility>
 
 #include "base/log.h"

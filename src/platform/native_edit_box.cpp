@@ -144,7 +144,8 @@ void NativeEditBox::Update() {
 
 void NativeEditBox::LateUpdate() {
     const Vector3 position = GetTransform().Position();
-    if (const Vector3 step = position - watchedPosition; step.x * step.x + step.y * step.y + step.z * step.z >= 1e-10f) {
+    if (const Vector3 step = position - watchedPosition;
+        step.x * step.x + step.y * step.y + step.z * step.z >= 1e-10f) {
         watchedPosition = position;
         misplaced = true;
     }

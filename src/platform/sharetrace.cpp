@@ -55,7 +55,8 @@ void PelvoSharetraceBridge::StartAttribution() {
     auto& instance = Slot<Bridge>().instance;
     if (!instance) {
         SceneObject* found = SceneObject::Find(ObjectName);
-        instance = (found ? *found : SceneObject::Create(std::string(ObjectName))).GetOrAddComponent<PelvoSharetraceBridge>();
+        instance =
+            (found ? *found : SceneObject::Create(std::string(ObjectName))).GetOrAddComponent<PelvoSharetraceBridge>();
     }
     instance->StartSdk();
 }

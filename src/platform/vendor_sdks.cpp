@@ -14,7 +14,8 @@ constexpr std::string_view BuglyAppIDForiOS = TORVANE_BUGLY_IOS;
 
 void BuglyManager::InitBuglySDK() {
     using Level = VendorSdks::CrashReporter::Level;
-    if (Slot<VendorSdks>().is64BitProcess) return Log::Warning("Bugly disabled: no arm64-v8a native plugin is available.");
+    if (Slot<VendorSdks>().is64BitProcess)
+        return Log::Warning("Bugly disabled: no arm64-v8a native plugin is available.");
     const auto& reporter = Slot<VendorSdks>().crashReporter;
     reporter.setDebugMode(false);
     reporter.initialize(Application::Platform() == RuntimePlatform::IPhone ? BuglyAppIDForiOS : BuglyAppIDForAndroid);

@@ -8,7 +8,8 @@
 
 namespace torvane {
 
-// The SDKs' clients, as `Slot<VendorSdks>()`. A phone build that links them fills these in; as they come they do nothing.
+// The SDKs' clients, as `Slot<VendorSdks>()`. A phone build that links them fills these in; as they come they do
+// nothing.
 struct VendorSdks {
     bool is64BitProcess = sizeof(void*) == 8;
 

@@ -40,7 +40,8 @@ TEST(ReferralTest, NoClipboardTextRaisesOrStalls) {
     for (const char c : {'[', '{', ' ', '1', '&', '\0', '\xF0'}) {
         for (const size_t length : {4096, 4 << 20}) EXPECT_EQ(TryParseReferral(std::string(length, c)), std::nullopt);
     }
-    const char* pieces[] = {"{", "}", "[", "\"uid\":", "\"", "1e999", "-", "7", "|", "&gid=", "/uid/", "\\ud800", "\xC3", ","};
+    const char* pieces[] = {"{", "}", "[",     "\"uid\":", "\"",      "1e999", "-",
+                            "7", "|", "&gid=", "/uid/",    "\\ud800", "\xC3",  ","};
     std::mt19937 random(1);
     for (int i = 0; i < 200; ++i) {
         std::string text;

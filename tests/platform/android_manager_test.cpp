@@ -1,5 +1,6 @@
 #include "core/game_const.h"
 #include "platform/bridge_test.h"
+#include "ui/camera_manager.h"
 #include "ui/loading.h"
 
 namespace torvane {
@@ -38,7 +39,8 @@ constexpr struct {
     {"ShowCircleOfFirendUrl('p', 'u', 't', 'd')", R"(PloxaCall.ShareWebTimeline("p", "u", "t", "d"))", Nothing},
     {"XLShareText('t')", R"(PloxaCall.xlShareText("t"))", Raises, "start XLShareText "},
     {"XLSharePic('p')", R"(PloxaCall.xlSharePic("p"))", Raises, "start XLSharePic "},
-    {"xlShareWeb('p', 'u', 't', 'd', true)", R"(PloxaCall.xlShareWeb("p", "u", "t", "d", true))", Raises, "xlShareWeb p"},
+    {"xlShareWeb('p', 'u', 't', 'd', true)", R"(PloxaCall.xlShareWeb("p", "u", "t", "d", true))", Raises,
+     "xlShareWeb p"},
     {"ShareWebByAndroid('u', 't', 'd')", "", Nothing},
     {"ShowWeb('i', 'u', 't', 'd', true)", R"(Activity.setX5View("u", "t", "d", "i", true))", Nothing},
     {"ShowfqWeb('i', 'u', 't', 'd', false)", R"(Activity.setfqX5View("u", "t", "d", "i", false))", Nothing},
@@ -179,7 +181,8 @@ TEST_F(AndroidManagerTest, OddMessagesAndFailingScripts) {
 TEST_F(AndroidManagerTest, FailedShareIsToldToThePlayer) {
     SetGlobal("picture", folder.Write("a.png", "x"));
     EXPECT_EQ(Calls("android:SharePic(picture .. '.absent'); android:SharePic(nil)"), "");
-    EXPECT_EQ(Heard(), "SystemTipsManager.Show(分享图片生成失败，请重试) SystemTipsManager.Show(分享图片生成失败，请重试)");
+    EXPECT_EQ(Heard(),
+              "SystemTipsManager.Show(分享图片生成失败，请重试) SystemTipsManager.Show(分享图片生成失败，请重试)");
     EXPECT_EQ(Calls("android:SharePic(picture)"), "PloxaCall.SharePic(\"" + folder / "a.png" + "\")");
     EXPECT_EQ(Heard(), "");
 
@@ -196,9 +199,9 @@ TEST_F(AndroidManagerTest, AlbumAnswersItsLatestRequestOnceAndTurnsTheScreenBack
     EXPECT_EQ(Show("android:GetPath(), android:GetPath(), android:GetImagePath('c')"), "b.png, nil, c");
 
     Lua("android:OpenPhoto(spy 'cancelled')");
-    Screen::SetOrientation(ScreenOrientation::Portrait);
+    CameraManager::Instance().ScreenOrientationPortrait();
     EXPECT_EQ(Deliver("GetImagePath", "-1"), "");
-    EXPECT_EQ(Screen::Orientation(), ScreenOrientation::LandscapeLeft);
+    EXPECT_GT(Screen::Width(), Screen::Height());
     EXPECT_EQ(Deliver("GetImagePath", "late.png"), "");
 
     Lua("android:OpenPhoto(error)");
@@ -240,7 +243,8 @@ TEST_F(AndroidManagerTest, KeyboardHeightIsScaledInWholeNumbersAndZeroOnFailure)
     const std::pair<const char*, int> cases[] = {
         {"1080, true", 840}, {"1080, false", 1103}, {"2340, false", 840}, {"4680, false", 1680}, {"0, false", 0}};
     for (const auto& [arguments, height] : cases) {
-        EXPECT_EQ(Eval<int>(std::string("android:AndroidGetKeyboardHeight(0, ") + arguments + ")"), height) << arguments;
+        EXPECT_EQ(Eval<int>(std::string("android:AndroidGetKeyboardHeight(0, ") + arguments + ")"), height)
+            << arguments;
     }
     EXPECT_THAT(Calls("android:AndroidGetKeyboardHeight(0, 2147483647, false)"),
                 HasSubstr("View.getWindowVisibleDisplayFrame(<Rect>)"));

@@ -20,7 +20,9 @@ namespace torvane {
 // every call that the host makes of them; `spy(name)` is a function that does the same.
 class ScriptsWithBridges : public HostTest {
 protected:
-    explicit ScriptsWithBridges(RuntimePlatform platform) : HostTest({BindCore, BindPlatform}, platform) { AddBridges(); }
+    explicit ScriptsWithBridges(RuntimePlatform platform) : HostTest({BindCore, BindPlatform}, platform) {
+        AddBridges();
+    }
 
     void RestartOn(RuntimePlatform platform) {
         RestartHost(platform);

@@ -57,7 +57,8 @@ TEST_F(CaptureTest, CaptureEndsAtItsTimeOutOrWithTheLuaHost) {
 TEST_F(CaptureTest, HalfWrittenFileIsNotComplete) {
     const std::string whole(AsText(EncodePng(Picture(2, 2))));
     EXPECT_TRUE(SharePic::IsCompletePng(folder.Write("a.png", whole)));
-    for (const auto& broken : {whole.substr(0, whole.size() - 1), whole.substr(1), whole.substr(0, 19), std::string()}) {
+    for (const auto& broken :
+         {whole.substr(0, whole.size() - 1), whole.substr(1), whole.substr(0, 19), std::string()}) {
         EXPECT_FALSE(SharePic::IsCompletePng(folder.Write("a.png", broken)));
     }
 }

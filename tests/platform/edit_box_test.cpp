@@ -1,20 +1,19 @@
 #include "engine/canvas/canvas.h"
-#include "engine/canvas/event_system.h"
 #include "engine/canvas/input_field.h"
 #include "platform/bridge_test.h"
 #include "platform/native_edit_box.h"
+#include "support/ui/ui_driver.h"
 
 namespace torvane {
 namespace {
 
-class EditBoxTest : public BridgeTest {
+class EditBoxTest : public WithUi<BridgeTest> {
 protected:
-    // An input field from (100, 200) to (500, 260) on a screen 1080 high, at 1.5 pixels to a unit. Scripts have its box as
-    // `box`, and spy on its events.
+    // An input field from (100, 200) to (500, 260) on a screen 1080 high, at 1.5 pixels to a unit. Scripts have its box
+    // as `box`, and spy on its events.
     void MakeBox(std::string_view settings = "") {
         Screen::Resize(1920, 1080);
-        auto& canvas = SceneObject::Create("Canvas");
-        canvas.AddComponent<Canvas>();
+        auto& canvas = MakeCanvas().GetSceneObject();
         canvas.AddComponent<CanvasScaler>().SetReferenceResolution({1280, 720});
         object = SceneObject::Create("Input", &canvas.GetTransform());
         object->SetActive(false);
@@ -45,13 +44,6 @@ protected:
         Step(2);
     }
 
-    void Click() {
-        for (const auto kind : {Input::PointerEvent::Kind::Down, Input::PointerEvent::Kind::Up}) {
-            Input::Post(Input::PointerEvent{kind, {300, 230}});
-            Step();
-        }
-    }
-
     Ref<SceneObject> object;
     Ref<InputField> field;
     Ref<Text> label, hint;
@@ -59,10 +51,11 @@ protected:
 
 TEST_F(EditBoxTest, NativeFieldIsSetUpOverTheLabelAndFollowsIt) {
     MakeBox("box.returnButtonType = Host.ReturnButtonType.Send; box.text = 'abc'; box:SelectRange(0, 1)");
-    EXPECT_EQ(ReplaceAll(Calls(), "NativeEditBox.", ""),
-              R"(<init>() Init("InputNEB1", false) SetPlacement(100, 820, 500, 880) SetFontSize(32) )"
-              R"(SetFontColor(1f, 0f, 0f, 1f) SetPlaceholder("请输入", 1f, 1f, 1f, 1f) SetTextAlignment(3) SetInputType(0) )"
-              R"(SetKeyboardType(4) SetReturnButtonType(4) SetCharacterLimit(12) SetText("abc"))");
+    EXPECT_EQ(
+        ReplaceAll(Calls(), "NativeEditBox.", ""),
+        R"(<init>() Init("InputNEB1", false) SetPlacement(100, 820, 500, 880) SetFontSize(32) )"
+        R"(SetFontColor(1f, 0f, 0f, 1f) SetPlaceholder("请输入", 1f, 1f, 1f, 1f) SetTextAlignment(3) SetInputType(0) )"
+        R"(SetKeyboardType(4) SetReturnButtonType(4) SetCharacterLimit(12) SetText("abc"))");
     EXPECT_FALSE(label->Enabled() || field->Enabled() || field->Interactable() || hint->GetSceneObject().ActiveSelf());
 
     auto& rect = object->GetRectTransform();
@@ -83,13 +76,14 @@ TEST_F(EditBoxTest, NativeFieldIsSetUpOverTheLabelAndFollowsIt) {
 TEST_F(EditBoxTest, OnDemandFieldLastsFromAClickToTheEndOfEditing) {
     MakeBox("box.switchBetweenNativeAndPloxa = true; box.selectAllOnFocus = true");
     EXPECT_EQ(Calls(), "");
-    Click();
+    Click(*object);
     EXPECT_THAT(Calls(), testing::EndsWith("SetFocus(true)"));
 
     EXPECT_EQ(Deliver("InputNEB1", "Android_TextChanged", "中😀"), "OnTextChanged(中😀)");
     EXPECT_EQ(Deliver("InputNEB1", "Android_GotFocus"), "OnGotFocus()");
     Step(4);
-    EXPECT_THAT(phone->TakeCalls(), testing::AllOf(testing::SizeIs(3), testing::Each("NativeEditBox.SelectRange(0, 3)")));
+    EXPECT_THAT(phone->TakeCalls(),
+                testing::AllOf(testing::SizeIs(3), testing::Each("NativeEditBox.SelectRange(0, 3)")));
     EXPECT_EQ(Deliver("InputNEB1", "Android_SubmitPressed", "sent"), "OnSubmit(sent)");
     EXPECT_EQ(Deliver("InputNEB1", "Android_DidEnd", "last"), "OnDidEnd()");
     EXPECT_EQ(Deliver("InputNEB1", "Android_TapOutside"), "OnTapOutside()");
@@ -110,8 +104,7 @@ TEST_F(EditBoxTest, OffAndroidTheInputFieldRaisesEachEventOnce) {
     object->SetActive(true);
     Lua("box:ActivateInputField()");
     Step();
-    Input::Post(Input::TextEvent{"new"});
-    Step();
+    Type("new");
     Input::Post(Input::KeyEvent{KeyCode::Return, true});
     Input::Post(Input::KeyEvent{KeyCode::Return, false});
     Step();
@@ -127,7 +120,8 @@ TEST_F(EditBoxTest, BoxesShareOneKeyboardListenerThatRefusesBadRectangles) {
         Deliver("NativeEditBoxGlobalListener_1000", "FromNative_KeyboardChange", text);
         return NativeEditBox::KeyboardArea();
     };
-    for (const char* text : {"0|1.5|1920|400|extra", "1|2|3", "1|2|3|x"}) EXPECT_EQ(report(text), (Rect{0, 1.5f, 1920, 400}));
+    for (const char* text : {"0|1.5|1920|400|extra", "1|2|3", "1|2|3|x"})
+        EXPECT_EQ(report(text), (Rect{0, 1.5f, 1920, 400}));
     EXPECT_EQ(log.TakeErrors("FormatException"), 2);
     EXPECT_EQ(Show("Host.NativeEditBox.KeyboardArea.height"), "400.0");
     EXPECT_EQ(report(""), Rect());

@@ -1,6 +1,7 @@
 #include "base/files.h"
 #include "core/util_files.h"
 #include "platform/bridge_test.h"
+#include "ui/camera_manager.h"
 #include "ui/loading.h"
 
 namespace torvane {
@@ -110,7 +111,8 @@ TEST_F(IosManagerTest, EveryMessageReachesItsScriptAndIsHarmlessWithoutOne) {
     EXPECT_EQ(std::size(Inbound), IOSManager::MessageNames().size());
     for (const auto platform : {RuntimePlatform::IPhone, RuntimePlatform::Desktop}) {
         RestartOn(platform);
-        Lua("ios.GetPhotoBook(spy 'contact'); ios.SetScanfQRCodeHandler(spy 'qr'); ios.StartLocation(spy 'fix', spy 'address')");
+        Lua("ios.GetPhotoBook(spy 'contact'); ios.SetScanfQRCodeHandler(spy 'qr'); ios.StartLocation(spy 'fix', spy "
+            "'address')");
         EXPECT_EQ(Show("ios.GetLongLat()"), "0,0");
         for (const auto& [member, heard] : Inbound) EXPECT_EQ(Deliver(member, "7"), heard) << member;
         EXPECT_EQ(Show("ios.GetLongLat()"), "7");
@@ -126,9 +128,9 @@ TEST_F(IosManagerTest, EveryMessageReachesItsScriptAndIsHarmlessWithoutOne) {
 
 TEST_F(IosManagerTest, OnePickerIsOpenAtATime) {
     EXPECT_EQ(Calls("android:OpenPhoto(spy 'first'); ios.IOSOpenCamera(true, spy 'second')"), "IOS_OpenAlbum(true)");
-    Screen::SetOrientation(ScreenOrientation::Portrait);
+    CameraManager::Instance().ScreenOrientationPortrait();
     EXPECT_EQ(Deliver("GetImagePath", "-1"), "first(-1)");
-    EXPECT_EQ(Screen::Orientation(), ScreenOrientation::LandscapeLeft);
+    EXPECT_GT(Screen::Width(), Screen::Height());
 
     for (const char* ending : {"ImagePickerCancelled", "ImagePickerFailed"}) {
         EXPECT_EQ(Calls("android:TakePhoto(); android:TakePhoto2(spy 'dropped')"), "IOS_OpenAlbum(false)");
@@ -138,7 +140,8 @@ TEST_F(IosManagerTest, OnePickerIsOpenAtATime) {
 }
 
 TEST_F(IosManagerTest, FailedShareIsToldToThePlayer) {
-    EXPECT_EQ(Deliver("WeChatShareResult", "1|failure|wechat_unavailable"), "SystemTipsManager.Show(请确认已安装微信后重试)");
+    EXPECT_EQ(Deliver("WeChatShareResult", "1|failure|wechat_unavailable"),
+              "SystemTipsManager.Show(请确认已安装微信后重试)");
     EXPECT_EQ(Deliver("WeChatShareResult", "1|failure|other"), "SystemTipsManager.Show(微信分享未完成，请重试)");
     EXPECT_EQ(log.TakeErrors("iOS WeChat share failed: 1|failure|"), 2);
 }

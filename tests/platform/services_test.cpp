@@ -32,7 +32,9 @@ protected:
         Step();
         return Heard();
     }
-    std::string Report(const JavaObject& listener) { return FromJava(listener, "onLocationChanged", phone->Object("Fix")); }
+    std::string Report(const JavaObject& listener) {
+        return FromJava(listener, "onLocationChanged", phone->Object("Fix"));
+    }
 };
 
 TEST_F(LocationTest, FirstFixAnswersOnceAndFillsTheLabels) {
@@ -108,8 +110,8 @@ TEST_F(LocationTest, EveryFailureEndsInTheFallback) {
     RestartOn(RuntimePlatform::Desktop);
     start();
     EXPECT_EQ(Heard(), "at(0,0)");
-    for (const char* reason : {"定位结果为空", "定位结果处理失败: planned", "高德定位失败 12: 缺少权限", "停止定位失败: planned",
-                               "定位回调失败: ", "no Java layer"}) {
+    for (const char* reason : {"定位结果为空", "定位结果处理失败: planned", "高德定位失败 12: 缺少权限",
+                               "停止定位失败: planned", "定位回调失败: ", "no Java layer"}) {
         EXPECT_TRUE(log.Has(reason)) << reason;
     }
 }
@@ -144,7 +146,8 @@ TEST_F(AttributionTest, SdkStartsOnceAndSeesEachIntentOnce) {
     const std::string look = "Activity.getIntent() Intent.toUri(0)", pass = " SharetraceWrapper.getWakeup(<Intent>)";
     EXPECT_EQ(Calls(),
               "SharetraceWrapper.disableClipboard() SharetraceWrapper.startInit(<Activity>) "
-              "SharetraceWrapper.getInstallTrace(10) " + look + pass);
+              "SharetraceWrapper.getInstallTrace(10) " +
+                  look + pass);
     PelvoSharetraceBridge::HandleWakeup();
     EXPECT_EQ(Calls(), look);
     phone->Give("Intent.toUri", "second");
@@ -161,9 +164,12 @@ TEST_F(AttributionTest, SdkStartsOnceAndSeesEachIntentOnce) {
 TEST_F(AttributionTest, OnlyARealReferralReachesTheScripts) {
     PelvoSharetraceBridge::StartAttribution();
     const char* referral = R"({"code": 200, "msg": "", "paramsData": "uid=7"})";
-    EXPECT_EQ(Deliver("Sharetrace", "OnInstallTrace", referral), "ReferralBindingManager.Capture(uid=7,sharetrace-install)");
-    EXPECT_EQ(Deliver("Sharetrace", "OnWakeupTrace", referral), "ReferralBindingManager.Capture(uid=7,sharetrace-wakeup)");
-    for (const char* record : {"", "null", R"({"code": 200, "paramsData": ""})", R"({"code": 201, "paramsData": "a"})", "{"}) {
+    EXPECT_EQ(Deliver("Sharetrace", "OnInstallTrace", referral),
+              "ReferralBindingManager.Capture(uid=7,sharetrace-install)");
+    EXPECT_EQ(Deliver("Sharetrace", "OnWakeupTrace", referral),
+              "ReferralBindingManager.Capture(uid=7,sharetrace-wakeup)");
+    for (const char* record :
+         {"", "null", R"({"code": 200, "paramsData": ""})", R"({"code": 201, "paramsData": "a"})", "{"}) {
         EXPECT_EQ(Deliver("Sharetrace", "OnWakeupTrace", record), "");
     }
     EXPECT_EQ(log.TakeErrors("FormatException"), 1);

@@ -64,7 +64,8 @@ TEST_F(SimulatedPhoneTest, SecretsReachNeitherTheLogNorTheDisk) {
            android:GetPhoneItem(spy "contact")
            ios.GetPhotoBook(spy "contact")
            ios.StartLocation(spy "fix", spy "address"))");
-    for (const char* member : {"WeChatUserAgree", "DDChatUserAgree", "XlUserAgree", "WeChatAcToken", "WeChatUserInfo", "PhotoBook"}) {
+    for (const char* member :
+         {"WeChatUserAgree", "DDChatUserAgree", "XlUserAgree", "WeChatAcToken", "WeChatUserInfo", "PhotoBook"}) {
         phone.Send("android", member, "MARKER");
     }
     for (const char* member : {"AuthorizeToWx", "dingTalkAuthorizeCode", "xianliaoAuthorizeCode", "ApplePayResult",

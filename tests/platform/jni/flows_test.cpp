@@ -29,6 +29,8 @@ TEST_F(JavaFlowsTest, SecureStoreGivesBackWhatItWasGiven) {
     Lua(R"(local record = ("记录😀\0"):rep(23000)
            assert(Host.Util.ReadSecureLoginData("guest") == "")
            assert(Host.Util.WriteSecureLoginData("history", record))
+           assert(not Host.Util.WriteSecureLoginData("history", nil))
+           assert(not Host.Util.WriteSecureLoginData("history", "\xED\xA0\x80"))
            assert(Host.Util.ReadSecureLoginData("history") == record))");
 }
 
