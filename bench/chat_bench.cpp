@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <random>
 
+#include "base/errors.h"
 #include "base/json.h"
 #include "base/text.h"
 #include "bench.h"
