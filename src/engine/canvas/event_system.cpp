@@ -49,7 +49,7 @@ bool Covers(const Graphic& graphic, Vector2 point, const Camera* camera) {
     const Vector3 scale = rect.LossyScale();
     if (scale.x == 0 || scale.y == 0) return false;
     const auto local = ScreenPointToLocalPoint(rect, point, camera);
-    return local && rect.GetRect().Contains(*local);
+    return local && rect.GetRect().Contains(*local) && graphic.IsSolidAt(*local);
 }
 
 SceneObject* TopmostIn(const Transform& transform, Vector2 point, const Camera* camera) {

@@ -95,4 +95,8 @@ void Graphic::Describe(Fields& fields) {
     fields("raycastTarget", raycastTarget);
 }
 
+void MeshEffect::Invalidate() const {
+    if (auto* graphic = GetComponent<Graphic>()) graphic->SetVerticesDirty();
+}
+
 }  // namespace torvane

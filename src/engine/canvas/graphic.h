@@ -32,6 +32,9 @@ public:
     bool RaycastTarget() const { return raycastTarget; }
     void SetRaycastTarget(bool value) { raycastTarget = value; }
 
+    // Whether the pointer hits it at that point of its rectangle.
+    virtual bool IsSolidAt(Vector2 /*local*/) const { return true; }
+
     // The canvas that draws it, or null.
     Canvas* GetCanvas() const;
     // The mesh as last built, modifiers included.
@@ -85,6 +88,16 @@ private:
     // Where the graphic stood when its canvas last gathered what it draws.
     Ref<Canvas> drawnBy;
     uint32_t batchEntry = 0;
+};
+
+// A mesh modifier that has its graphic rebuilt when it comes or goes.
+class MeshEffect : public Component, public MeshModifier {
+protected:
+    void Invalidate() const;
+
+private:
+    void OnEnable() override { Invalidate(); }
+    void OnDisable() override { Invalidate(); }
 };
 
 }  // namespace torvane

@@ -52,6 +52,21 @@ void Image::SetNativeSize() {
 
 std::shared_ptr<Texture> Image::MainTexture() const { return sprite ? sprite->GetTexture() : nullptr; }
 
+bool Image::IsSolidAt(Vector2 local) const {
+    if (alphaHitThreshold <= 0 || !IsAlive(sprite)) return true;
+    // Through the mesh, so that a sliced image is hit as it is seen.
+    const Texture2D& texture = *sprite->GetTexture();
+    for (size_t i = 0; i < GetMesh().vertices.size() / 4; ++i) {
+        const auto quad = QuadAt(GetMesh().vertices, i);
+        const Rect area = BoundsOf(quad);
+        if (!area.Contains(local)) continue;
+        const Vector2 uv = quad[3].uv0 + (quad[1].uv0 - quad[3].uv0) * (local - area.Min()) / area.Size();
+        const glm::ivec2 pixel = uv * texture.Size();
+        return texture.GetPixel(pixel.x, pixel.y).a >= alphaHitThreshold;
+    }
+    return true;
+}
+
 void Image::OnPopulateMesh(UIMesh& mesh) {
     if (!IsAlive(sprite)) return Graphic::OnPopulateMesh(mesh);
     const Rect& area = GetRectTransform().GetRect();

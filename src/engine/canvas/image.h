@@ -22,7 +22,11 @@ public:
     void SetType(ImageType value) { Change(type, value); }
     // Gives the rectangle the sprite's size, a unit for a pixel.
     void SetNativeSize();
+    // The pointer passes through where the sprite has less alpha than this.
+    float AlphaHitThreshold() const { return alphaHitThreshold; }
+    void SetAlphaHitThreshold(float value) { alphaHitThreshold = value; }
 
+    bool IsSolidAt(Vector2 local) const override;
     std::shared_ptr<Texture> MainTexture() const override;
     void Describe(Fields& fields) override;
 
@@ -32,6 +36,7 @@ protected:
 private:
     std::shared_ptr<Sprite> sprite;
     ImageType type = ImageType::Simple;
+    float alphaHitThreshold = 0;
 };
 
 // Shows a part of any texture.

@@ -142,10 +142,6 @@ void Outline::SetUseGraphicAlpha(bool value) {
     Invalidate();
 }
 
-void Outline::Invalidate() const {
-    if (auto* graphic = GetComponent<Graphic>()) graphic->SetVerticesDirty();
-}
-
 void Outline::ModifyMesh(UIMesh& mesh) {
     const size_t count = mesh.vertices.size();
     mesh.vertices.resize(count * 5);

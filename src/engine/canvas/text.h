@@ -95,7 +95,7 @@ private:
 };
 
 // Draws the graphic on its object four more times behind itself, shifted towards each corner.
-class Outline final : public Component, public MeshModifier {
+class Outline final : public MeshEffect {
 public:
     Color EffectColor() const { return color; }
     void SetEffectColor(Color value);
@@ -109,10 +109,6 @@ public:
     void Describe(Fields& fields) override;
 
 private:
-    void OnEnable() override { Invalidate(); }
-    void OnDisable() override { Invalidate(); }
-    void Invalidate() const;
-
     Color color{0, 0, 0, 0.5f};
     Vector2 distance{1, -1};
     bool useGraphicAlpha = true;

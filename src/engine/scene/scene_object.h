@@ -42,6 +42,8 @@ public:
     bool ActiveSelf() const { return activeSelf; }
     bool ActiveInHierarchy() const { return activeInHierarchy; }
     void SetActive(bool value);
+    // During the callbacks of its destruction, when the hierarchy below it is closed to change.
+    bool IsBeingDestroyed() const { return dying; }
 
     // On an active object, the component's `Awake` and `OnEnable` have run when this returns.
     Component& AddComponent(const ComponentType& type);
