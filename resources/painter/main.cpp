@@ -15,6 +15,7 @@ namespace {
 constexpr void (*Painters[])(Gallery&) = {
     PaintCards,
     PaintEffects,
+    PaintTable,
     PaintEmoji,
 };
 

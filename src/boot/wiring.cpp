@@ -13,7 +13,10 @@
 #include "core/util_files.h"
 #include "engine/canvas/canvas.h"
 #include "engine/devices/audio.h"
+#include "engine/motion/components.h"
+#include "engine/motion/physics.h"
 #include "engine/render/graphics.h"
+#include "table/bindings.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/fields.h"
 #include "lua/bindings.h"
@@ -43,6 +46,7 @@ void BindScripts(ScriptSurface& surface) {
     BindNet(surface);
     BindPlatform(surface);
     BindChat(surface);
+    BindTable(surface);
     BindBoot(surface);
 }
 
@@ -53,6 +57,8 @@ void RegisterComponents(ComponentCatalog& catalog) {
     RegisterUiComponents(catalog);
     RegisterWidgetComponents(catalog);
     RegisterPlatformComponents(catalog);
+    RegisterMotionComponents(catalog);
+    RegisterTableComponents(catalog);
     catalog.Add<NetworkManager>("NetworkManager");
     catalog.Add<Client>("Client");
 }
@@ -66,6 +72,10 @@ void SetHooks() {
     Slot<UiHooks>().hasUsableLocalResources = DirectHotUpdateManager::HasUsableLocalResourcesForCurrentPlatform;
 
     CoreHooks& core = Slot<CoreHooks>();
+    core.raycast = [](const Ray& ray) {
+        const auto hit = Physics::Raycast(ray);
+        return hit ? std::optional(hit->point) : std::nullopt;
+    };
     core.productionNetworkJson = ProductionNetworkConfig::SnapshotJson;
     core.readSecureLogin = SecureLoginStore::Read;
     core.writeSecureLogin = SecureLoginStore::Write;

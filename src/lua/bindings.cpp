@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "binding/surface.h"
+#include "engine/motion/physics.h"
 #include "engine/scene/engine.h"
 #include "lua/coroutine_bridge.h"
 #include "lua/lua_manager.h"
@@ -141,6 +142,10 @@ void BindLua(ScriptSurface& surface) {
     host.Statics("LuaProjectLibraries")
         .Static("Register", [] { RunningRuntime().InstallProjectLibraries(); })
         .Static("GetTimestamp", &LuaProjectLibraries::GetTimestamp);
+    host.Statics("LuaPhysicsCompatibility").Static("RaycastWithHit", [](Ray ray) {
+        const auto hit = Physics::Raycast(ray);
+        return std::pair(hit.has_value(), hit.value_or(RaycastHit()));
+    });
     host.Statics("EngineObjectLuaExtensions").Static("GetInstanceID", [](Object& object) {
         return object.GetInstanceID();
     });
