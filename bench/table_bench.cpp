@@ -61,7 +61,8 @@ TORVANE_BENCH(Table) {
     for (const bool drawn : {false, true}) {
         const double few = ParticleFrameSeconds(1000, drawn, drawCalls);
         const double many = ParticleFrameSeconds(10000, drawn, drawCalls);
-        Report(drawn ? "10,000 particles against 1,000, with pixels" : "10,000 particles against 1,000", many * 1e6, few * 1e6, "us", AtMost(12));
+        Report(drawn ? "10,000 particles against 1,000, with pixels" : "10,000 particles against 1,000", many * 1e6,
+               few * 1e6, "us", AtMost(12));
     }
     ReportCount("10,000 particles", drawCalls, "draw calls", 1);
 }

@@ -17,7 +17,8 @@ constexpr float TableAnimationSpeed = 2;
 // Children before their parent.
 void SetHierarchyActive(Transform& root, bool active) {
     // A copy, because a child that wakes may run a script.
-    for (Transform* child : std::vector(root.Children().begin(), root.Children().end())) SetHierarchyActive(*child, active);
+    for (Transform* child : std::vector(root.Children().begin(), root.Children().end()))
+        SetHierarchyActive(*child, active);
     if (!root.IsDestroyed()) root.GetSceneObject().SetActive(active);
 }
 

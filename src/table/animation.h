@@ -16,8 +16,8 @@ struct AnimationType {
     std::string Animation2 = "animation2";
 };
 
-// Keeps one parameter of the first animator on or below its object true, "animation1" to begin with. Without an animator
-// it does nothing.
+// Keeps one parameter of the first animator on or below its object true, "animation1" to begin with. Without an
+// animator it does nothing.
 class MJAnimatorController final : public Component {
 public:
     // Also sets the speed back to 2, unless that animation is the current one.

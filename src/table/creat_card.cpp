@@ -24,10 +24,10 @@ constexpr float FaceUp = 0.5f;
 
 // One direction of dragging.
 struct Axis {
-    const char* forward;   // the property that a drag to the right, or up, sets
+    const char* forward;  // the property that a drag to the right, or up, sets
     const char* backward;
-    float ease;            // how many times as far as across the screen the pointer must go
-    float limit;           // where the lifted edge has crossed the card
+    float ease;   // how many times as far as across the screen the pointer must go
+    float limit;  // where the lifted edge has crossed the card
 };
 constexpr Axis Horizontal{"_PosX", "_Pos_X", 1, 5.7f};
 constexpr Axis Vertical{"_PosZ", "_Pos_Z", 1.5f, 4.3f};
@@ -108,7 +108,8 @@ void CreatCard::SetPuke(const std::string& p1, const std::string& p2, const std:
 void CreatCard::ResetMaterial() const {
     if (!m_Material) return;
     m_Material->SetTexture("_SecTex", t2);
-    for (const char* property : {Horizontal.forward, Horizontal.backward, Vertical.forward, Vertical.backward, "_Lerp"}) {
+    for (const char* property :
+         {Horizontal.forward, Horizontal.backward, Vertical.forward, Vertical.backward, "_Lerp"}) {
         m_Material->SetFloat(property, 0);
     }
 }

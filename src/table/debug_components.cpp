@@ -28,7 +28,8 @@ SceneObject* FindCoin() {
 
 void shaiziMove::FixedUpdate() {
     auto* body = GetComponent<Rigidbody>();
-    if (body && Input::GetKeyDown(KeyCode::Space)) body->AddForce({Random::Range(-600, 600), 0, Random::Range(-600, 500)});
+    if (body && Input::GetKeyDown(KeyCode::Space))
+        body->AddForce({Random::Range(-600, 600), 0, Random::Range(-600, 500)});
 }
 
 void TestFlyCoin::Awake() {
@@ -56,7 +57,8 @@ void RayBehaviour::Update() {
     if (Application::IsMobilePlatform()) {
         if (Input::TouchCount() > 0) touchPosition = Input::GetTouch(0).position;
     } else if (Input::GetMouseButtonUp(0)) {
-        if (const auto hit = Physics::Raycast(camera->ScreenPointToRay(Input::MousePosition()))) Log::Info(hit->collider->Name());
+        if (const auto hit = Physics::Raycast(camera->ScreenPointToRay(Input::MousePosition())))
+            Log::Info(hit->collider->Name());
     }
 }
 

@@ -32,9 +32,12 @@ void Flowlight::Update() {
     length = std::clamp(length, 0.0f, 0.5f);
 
     const std::pair<const char*, float> properties[] = {
-        {"_Power", power},         {"_MoveSpeed", speed},        {"_LargeWidth", largeWidth}, {"_LittleWidth", littleWidth},
-        {"_SkewRadio", skewRadio}, {"_Lengthlitandlar", length}, {"_MoveTime", moveTime},     {"_WidthRate", widthRate},
-        {"_HeightRate", heightRate}, {"_XOffset", xOffsetRate},  {"_YOffset", yOffsetRate},
+        {"_Power", power},           {"_MoveSpeed", speed},
+        {"_LargeWidth", largeWidth}, {"_LittleWidth", littleWidth},
+        {"_SkewRadio", skewRadio},   {"_Lengthlitandlar", length},
+        {"_MoveTime", moveTime},     {"_WidthRate", widthRate},
+        {"_HeightRate", heightRate}, {"_XOffset", xOffsetRate},
+        {"_YOffset", yOffsetRate},
     };
     for (const auto& [name, value] : properties) imageMat->SetFloat(name, value);
     imageMat->SetColor("_FlowlightColor", color);
@@ -78,7 +81,8 @@ void SpriteAlphaHitTarget::Describe(Fields& fields) { fields("minimumAlpha", min
 
 void Gradient::ModifyMesh(UIMesh& mesh) {
     if (mesh.vertices.empty()) return;
-    const auto [lowest, highest] = std::ranges::minmax(mesh.vertices, {}, [](const UIVertex& v) { return v.position.y; });
+    const auto [lowest, highest] =
+        std::ranges::minmax(mesh.vertices, {}, [](const UIVertex& v) { return v.position.y; });
     const float height = highest.position.y - lowest.position.y;
     const Color32 bottom = ToColor32(bottomColor);
     const Color32 top = ToColor32(topColor);
@@ -86,7 +90,8 @@ void Gradient::ModifyMesh(UIMesh& mesh) {
         const float part = height > 0 ? (vertex.position.y - lowest.position.y) / height : 0;
         const float t = part > 0 ? std::min(part, 1.0f) : 0;
         const auto between = [t](uint8_t from, uint8_t to) { return static_cast<uint8_t>(from + (to - from) * t); };
-        vertex.color = ToColor({between(bottom.r, top.r), between(bottom.g, top.g), between(bottom.b, top.b), between(bottom.a, top.a)});
+        vertex.color = ToColor(
+            {between(bottom.r, top.r), between(bottom.g, top.g), between(bottom.b, top.b), between(bottom.a, top.a)});
     }
 }
 

@@ -13,7 +13,8 @@ int Layers::NameToLayer(std::string_view name) { return LayerMask::NameToLayer(n
 void Layers::ChangeLayer(Transform& root, std::string_view name) {
     const int layer = NameToLayer(name);
     if (layer < 0) throw ArgumentException("There is no layer named " + std::string(name));
-    for (Transform* transform : root.GetSceneObject().GetComponentsInChildren<Transform>()) transform->GetSceneObject().SetLayer(layer);
+    for (Transform* transform : root.GetSceneObject().GetComponentsInChildren<Transform>())
+        transform->GetSceneObject().SetLayer(layer);
 }
 
 void ParticalDepth::Describe(Fields& fields) { fields("order", order); }

@@ -49,7 +49,8 @@ void ParticleHelper::Init(SceneObject& object) {
     initialSizes = ParticleSizes(object);
     duration = 0;
     for (const ParticleSystem* system : initialSizes.Systems()) {
-        if (system->emissionEnabled) duration = std::max(duration, system->startDelay + std::max(system->duration, system->startLifetime));
+        if (system->emissionEnabled)
+            duration = std::max(duration, system->startDelay + std::max(system->duration, system->startLifetime));
     }
 }
 

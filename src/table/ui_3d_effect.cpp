@@ -22,7 +22,8 @@ struct Stages {
         auto free = std::ranges::find_if(cameras, [](const Ref<Camera>& taken) { return !taken; });
         if (free == cameras.end()) free = cameras.emplace(free);
         *free = camera;
-        camera.GetTransform().SetPosition({0, 0, -2 * camera.farClipPlane * static_cast<float>(free - cameras.begin())});
+        camera.GetTransform().SetPosition(
+            {0, 0, -2 * camera.farClipPlane * static_cast<float>(free - cameras.begin())});
     }
 
     std::vector<Ref<Camera>> cameras;

@@ -22,10 +22,14 @@ protected:
     Effects() : WithUi({BindTable}) {
         Screen::Resize(320, 240);
         auto& catalog = Slot<ComponentCatalog>();
-        for (const auto add : {RegisterRenderComponents, RegisterCanvasComponents, RegisterMotionComponents, RegisterTableComponents}) add(catalog);
+        for (const auto add :
+             {RegisterRenderComponents, RegisterCanvasComponents, RegisterMotionComponents, RegisterTableComponents})
+            add(catalog);
     }
 
-    static SceneObject& Template(std::string_view json) { return BuildTemplate(ParseJson(json), "thing", Resources::Store()); }
+    static SceneObject& Template(std::string_view json) {
+        return BuildTemplate(ParseJson(json), "thing", Resources::Store());
+    }
     // The scripts know it as `thing`.
     SceneObject& Make(std::string_view json, Transform* parent = nullptr) {
         SceneObject& object = Instantiate(Template(json), parent);
@@ -51,7 +55,8 @@ constexpr std::string_view Fireworks = R"({"children": [
 std::vector<float> SizesOf(const SceneObject& fireworks) {
     const auto systems = fireworks.GetComponentsInChildren<ParticleSystem>(true);
     const auto* renderer = fireworks.GetComponentInChildren<ParticleSystemRenderer>();
-    return {systems[0]->startSize, renderer->lengthScale, renderer->velocityScale, systems[1]->startSize, systems[2]->startSize};
+    return {systems[0]->startSize, renderer->lengthScale, renderer->velocityScale, systems[1]->startSize,
+            systems[2]->startSize};
 }
 auto AreScaledBy(float f) { return testing::Pointwise(testing::FloatNear(1e-3f), {2 * f, 3 * f, 4 * f, 5 * f, 1.0f}); }
 
@@ -79,7 +84,8 @@ TEST_F(Effects, TheScalersShrinkOnlyOnScreensNarrowerThanTheDesign) {
     EXPECT_THAT(SizesOf(fireworks), AreScaledBy(1));
 
     for (int again = 0; again < 2; ++again) {
-        Lua("scaler.designScreenWidth, scaler.designScreenHeight = 8, 3 scaler:CacheParticleScale() scaler:ResetScale()");
+        Lua("scaler.designScreenWidth, scaler.designScreenHeight = 8, 3 scaler:CacheParticleScale() "
+            "scaler:ResetScale()");
         Step();
         EXPECT_THAT(SizesOf(fireworks), AreScaledBy(0.5f));
     }
@@ -103,7 +109,8 @@ TEST_F(Effects, EverySwitchOfAnimationDoublesTheSpeedAndClipEventsArrive) {
     Step(2, 0.25);
     EXPECT_EQ(heard, "hit end");
 
-    Lua("alone = Ploxa.SceneObject():AddComponent(Host.MJAnimatorController) alone:SetSpeed(1) alone:ChangeAnimation('x')");
+    Lua("alone = Ploxa.SceneObject():AddComponent(Host.MJAnimatorController) alone:SetSpeed(1) "
+        "alone:ChangeAnimation('x')");
     EXPECT_EQ(Show("alone:GetCurrentAnimationName()"), "animation");
 }
 
@@ -117,13 +124,16 @@ TEST_F(Effects, LayersAndSortingOrdersReachActiveObjectsOnly) {
     }
     EXPECT_THAT(found, testing::ElementsAre(10, 7, 0, 0));
     EXPECT_EQ(Show("thing.Layer, Host.Layers.NameToLayer('none')"), "10, -1");
-    EXPECT_THAT(LuaError("Host.Layers.ChangeLayer(thing.Transform, 'none')"), testing::HasSubstr("no layer named none"));
+    EXPECT_THAT(LuaError("Host.Layers.ChangeLayer(thing.Transform, 'none')"),
+                testing::HasSubstr("no layer named none"));
 }
 
 TEST_F(Effects, ADelayedHierarchyComesBackAndRotatorsTurnAboutTheirAxes) {
     SceneObject& late = Make(R"({"components": [{"type": "Delay"}], "children": [{"name": "child"}]})");
-    const Transform& wheel = Make(R"({"transform": {"localRotation": [0, 90, 0]}, "components": [{"type": "xuanzhuan"}]})").GetTransform();
-    const Transform& top = Make(R"({"transform": {"localRotation": [30, 10, 0]}, "components": [{"type": "Rotate"}]})").GetTransform();
+    const Transform& wheel =
+        Make(R"({"transform": {"localRotation": [0, 90, 0]}, "components": [{"type": "xuanzhuan"}]})").GetTransform();
+    const Transform& top =
+        Make(R"({"transform": {"localRotation": [30, 10, 0]}, "components": [{"type": "Rotate"}]})").GetTransform();
     Step(3, 0.25);
     EXPECT_FALSE(late.ActiveSelf() || late.GetTransform().GetChild(0).GetSceneObject().ActiveSelf());
     EXPECT_LT(glm::distance(wheel.EulerAngles(), Vector3(67.5f, 90, 0)), 0.01f);
@@ -142,7 +152,8 @@ TEST_F(Effects, EachEffectInTheUiShowsItsOwnObjectAndLeavesNothingBehind) {
         SceneObject& square = Template(R"({"active": false, "layer": 10, "transform": {"localPosition": [0, 0, 2]},
             "components": [{"type": "MeshFilter", "mesh": "builtin:Quad"}, {"type": "MeshRenderer"}]})");
         square.GetComponent<MeshRenderer>()->GetMaterial()->SetColor("_Color", colors[i]);
-        MakeRect("effect", root.GetTransform(), {100.0f * i, 0, 100, 100}).AddComponent<UI3DEffect>().effectPrefab = square;
+        MakeRect("effect", root.GetTransform(), {100.0f * i, 0, 100, 100}).AddComponent<UI3DEffect>().effectPrefab =
+            square;
     }
     MakeRect("empty", root.GetTransform(), {200, 0, 100, 100}).AddComponent<UI3DEffect>();
 
@@ -208,7 +219,8 @@ TEST_F(Effects, ThePointerPassesThroughClearPixels) {
 
 TEST_F(Effects, AGradientRunsFromTheLowestVertexToTheHighest) {
     auto& image = AddToCanvas<Image>({0, 0, 40, 40});
-    image.SetSprite(std::make_shared<Sprite>(std::make_shared<Texture2D>(40, 40), Rect{0, 0, 40, 40}, Vector2(), Vector4(20)));
+    image.SetSprite(
+        std::make_shared<Sprite>(std::make_shared<Texture2D>(40, 40), Rect{0, 0, 40, 40}, Vector2(), Vector4(20)));
     image.SetType(ImageType::Sliced);
     Step();
     image.GetSceneObject().AddComponent<Gradient>().bottomColor = {1, 0, 0};
@@ -270,7 +282,8 @@ TEST_F(Effects, AScriptHearsOfTriggersAndCollisionsEvenWhenItFails) {
     Step(2);
     EXPECT_EQ(Show("table.unpack(met)"), "hoop, floor");
     EXPECT_EQ(log.TakeErrors("clumsy"), 2);
-    for (const char* line : {"开始接触", "-------开始碰撞------------", "------结束碰撞-------------"}) EXPECT_EQ(log.Count(line), 1) << line;
+    for (const char* line : {"开始接触", "-------开始碰撞------------", "------结束碰撞-------------"})
+        EXPECT_EQ(log.Count(line), 1) << line;
     EXPECT_GT(log.Count("------正在碰撞-------------"), 10);
 }
 

@@ -26,7 +26,8 @@ struct Direction {
     const char* name;
     Vector2 way;  // of the drag, which starts at the opposite edge
 };
-const Direction Directions[] = {{"leftwards", {-1, 0}}, {"rightwards", {1, 0}}, {"downwards", {0, -1}}, {"upwards", {0, 1}}};
+const Direction Directions[] = {
+    {"leftwards", {-1, 0}}, {"rightwards", {1, 0}}, {"downwards", {0, -1}}, {"upwards", {0, 1}}};
 
 const Vector2 Center(320, 240);
 
@@ -102,7 +103,8 @@ protected:
     void Release() { PointerUp(Input::MousePosition()); }
 
     void ExpectFlatOnItsBack() {
-        for (const Direction& direction : Directions) EXPECT_EQ(Look(Place(direction.way, 0.75f)), Seen::Back) << direction.name;
+        for (const Direction& direction : Directions)
+            EXPECT_EQ(Look(Place(direction.way, 0.75f)), Seen::Back) << direction.name;
     }
 };
 
@@ -194,8 +196,8 @@ TEST_F(Peel, ARevealThatIsCalledOffAtAnyStageNeverFinishes) {
 
 TEST_F(Peel, TheFoldIsClampedAndEachDirectionPlacesItsMasks) {
     const std::pair<const char*, const char*> cases[] = {
-        {"RTL(80, 0)", "0 200 200"},  {"RTL(-80, 0)", "-110 -20 90"},  {"RTL(-999, 0)", "-200 -200 0"},
-        {"LTR(999, 0)", "200 200 0"}, {"TTB(0, 50)", "-50 200 250"}, {"TTB(0, -999)", "-300 -300 0"},
+        {"RTL(80, 0)", "0 200 200"},     {"RTL(-80, 0)", "-110 -20 90"},  {"RTL(-999, 0)", "-200 -200 0"},
+        {"LTR(999, 0)", "200 200 0"},    {"TTB(0, 50)", "-50 200 250"},   {"TTB(0, -999)", "-300 -300 0"},
         {"BTT(0, -50)", "50 -200 -125"}, {"BTT(0, -999)", "0 -300 -150"},
     };
     Lua(R"(
@@ -248,7 +250,8 @@ protected:
     static Material& CardMaterial() { return *SceneObject::Find("card")->GetComponent<MeshRenderer>()->sharedMaterial; }
     static Vector4 Bends() {
         const Material& m = CardMaterial();
-        return glm::round(Vector4(m.GetFloat("_PosX"), m.GetFloat("_Pos_X"), m.GetFloat("_PosZ"), m.GetFloat("_Pos_Z")) * 100.0f);
+        return glm::round(
+            Vector4(m.GetFloat("_PosX"), m.GetFloat("_Pos_X"), m.GetFloat("_PosZ"), m.GetFloat("_Pos_Z")) * 100.0f);
     }
 
     Vector2 start;
