@@ -1,0 +1,157 @@
+// A start with a release of 2,000 files and 200 MB, from a sandbox on loopback, with frames unthrottled.
+#include <curl/curl.h>
+#include <fmt/core.h>
+#include <malloc.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+
+#include "base/digest.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/json.h"
+#include "base/text.h"
+#include "bench.h"
+#include "config/production_network_config.h"
+#include "engine/scene/scene_object.h"
+#include "engine/web/network_settings.h"
+#include "sandbox/release_publisher.h"
+#include "sandbox/sandbox.h"
+#include "ui/tips.h"
+#include "update/hot_update.h"
+
+namespace torvane::bench {
+namespace {
+
+constexpr int Rounds = 5;
+
+// Half the files are scripts of 4 KB. The others are bundles of up to 392 KB, which do not compress.
+std::vector<std::string> WriteContent(const std::string& folder) {
+    std::mt19937 random(1);
+    std::vector<std::string> paths;
+    const auto write = [&](std::string path, ByteView content) {
+        Files::CreateFolder(Files::FolderOf(folder + path));
+        Files::Replace(folder + path, content, Files::Durability::Cached);
+        paths.push_back(std::move(path));
+    };
+    for (int i = 0; i < 1000; ++i) {
+        std::string script;
+        while (script.size() < 4000) script += fmt::format("values[{}] = Compute({})\n", random() % 100, random());
+        write(i == 0   ? "lua/Main.lua"
+              : i == 1 ? "lua/Logic/Game.lua"
+                       : fmt::format("lua/m{}/s{}.lua", i % 20, i),
+              AsBytes(script));
+        write(fmt::format("art/b{}/{}.assetbundle", i % 20, i), RandomBytes(392 * (i + 1)));
+    }
+    return paths;
+}
+
+void HashAll(const std::string& folder, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) Sha256HexOfFile(folder + path);
+}
+
+// Each file straight to disk, over eight connections that are kept open.
+void BareDownload(const sandbox::Sandbox& servers, const std::string& folder, const std::vector<std::string>& paths) {
+    const std::string root = sandbox::WebOrigin + sandbox::ResourcesPath + "ploxa6/android/electronic/releases/1.0.1/";
+    curl_slist* mappings = nullptr;
+    for (const std::string& mapping : servers.ConnectTo()) mappings = curl_slist_append(mappings, mapping.c_str());
+    CURLM* multi = curl_multi_init();
+    for (size_t started = 0, finished = 0; finished < paths.size();) {
+        for (; started < paths.size() && started - finished < 8; ++started) {
+            Files::CreateFolder(Files::FolderOf(folder + paths[started]));
+            FILE* file = std::fopen((folder + paths[started]).c_str(), "wb");
+            if (!file) throw IOException("Cannot write " + paths[started]);
+            CURL* easy = curl_easy_init();
+            curl_easy_setopt(easy, CURLOPT_URL, (root + paths[started]).c_str());
+            curl_easy_setopt(easy, CURLOPT_CAINFO, servers.CaFile().c_str());
+            curl_easy_setopt(easy, CURLOPT_CONNECT_TO, mappings);
+            curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+            curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
+            curl_easy_setopt(easy, CURLOPT_PRIVATE, file);
+            curl_multi_add_handle(multi, easy);
+        }
+        int count = 0;
+        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        curl_multi_perform(multi, &count);
+        for (; const CURLMsg* message = curl_multi_info_read(multi, &count); ++finished) {
+            if (message->data.result != CURLE_OK) throw IOException(curl_easy_strerror(message->data.result));
+            CURL* easy = message->easy_handle;
+            FILE* file = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &file);
+            std::fclose(file);
+            curl_multi_remove_handle(multi, easy);
+            curl_easy_cleanup(easy);
+        }
+    }
+    curl_multi_cleanup(multi);
+    curl_slist_free_all(mappings);
+}
+
+// From a current configuration to the verified scripts.
+double SecondsOfStart(BenchEngine& engine, sandbox::Sandbox& servers) {
+    engine.Restart();
+    auto& network = Slot<NetworkSettings>() = {.caFile = servers.CaFile()};
+    for (const std::string& mapping : servers.ConnectTo()) network.connectTo.push_back(ConnectMapping::Parse(mapping));
+    const std::string configuration = ToJsonText(servers.Configuration(ProductionNetworkConfig::Now()));
+    ProductionNetworkConfig::Accept(ProductionNetworkConfig::Config::Parse(configuration), configuration);
+
+    struct Host final : Component {};
+    bool completed = false;
+    DirectHotUpdateManager::UpdateCompleteHandler() = [&] { completed = true; };
+    return SecondsOf([&] {
+        DirectHotUpdateManager::Start(SceneObject::Create().AddComponent<Host>());
+        while (!completed && !UpdateTip::Message()) engine.Frame();
+        DirectHotUpdateManager::TakeVerifiedLua();
+    });
+}
+
+double StatusMegabytes(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field)) return std::stod(line.substr(field.size())) / 1024;
+    }
+    throw IOException("The system does not tell the process's memory");
+}
+
+// The sandbox's own threads count too.
+double PeakGrowthMegabytes(const Work& work) {
+    malloc_trim(0);                                 // memory that was freed but kept would hide growth
+    std::ofstream("/proc/self/clear_refs") << "5";  // forgets the peak so far
+    const double before = StatusMegabytes("VmRSS:");
+    work();
+    return StatusMegabytes("VmHWM:") - before;
+}
+
+TORVANE_BENCH(Update) {
+    SystemClock clock;
+    BenchEngine engine(RuntimePlatform::Android, &clock);
+    const std::string content = engine.Folder() + "/content/", bare = engine.Folder() + "/bare/";
+    const std::string mirror = engine.Folder() + "/data/ploxa6/electronic/android/";
+    sandbox::Sandbox servers(engine.Folder() + "/sandbox", engine.Folder() + "/keys");
+    servers.Web().KeepRequests(false);
+    const std::vector<std::string> paths = WriteContent(content);
+    sandbox::ReleasePublisher(servers, "Android").Publish(content, sandbox::ReleaseLabel::Numbered(1));
+
+    double first = 1e9, download = 1e9, second = 1e9, hashing = 1e9, growth = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        Files::DeleteFolder(mirror);
+        growth =
+            std::max(growth, PeakGrowthMegabytes([&] { first = std::min(first, SecondsOfStart(engine, servers)); }));
+        second = std::min(second, SecondsOfStart(engine, servers));
+        hashing = std::min(hashing, SecondsOf([&] { HashAll(mirror, paths); }));
+        Files::DeleteFolder(bare);
+        download = std::min(download, SecondsOf([&] {
+                                BareDownload(servers, bare, paths);
+                                HashAll(bare, paths);
+                                HashAll(bare, paths);
+                            }));
+    }
+    Report("First start / 8-way libcurl download, hashed twice", first * 1e3, download * 1e3, "ms", AtMost(1.5));
+    ReportCount("Growth of peak memory in a first start", std::round(growth), "MB", 32);
+    Report("Second start / hashing the files once", second * 1e3, hashing * 1e3, "ms", AtMost(1.3));
+}
+
+}  // namespace
+}  // namespace torvane::bench
