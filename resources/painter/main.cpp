@@ -13,10 +13,7 @@ namespace torvane {
 namespace {
 
 constexpr void (*Painters[])(Gallery&) = {
-    PaintCards,
-    PaintEffects,
-    PaintTable,
-    PaintEmoji,
+    PaintCards, PaintEffects, PaintTable, PaintStart, PaintEmoji,
 };
 
 std::string Literal(ByteView bytes) {

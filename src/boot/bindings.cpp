@@ -4,6 +4,7 @@
 #include "binding/surface.h"
 #include "boot/game_manager.h"
 #include "engine/scene/engine.h"
+#include "engine/scene/scene_object.h"
 
 namespace torvane {
 namespace {
@@ -20,6 +21,7 @@ void BindBoot(ScriptSurface& surface) {
         .Field("IsPause", &GameManager::IsPause)
         .Field("IsFocus", &GameManager::IsFocus)
         .Property("CanCheck", nullptr, &GameManager::SetCanCheck)
+        .Method("ClickObject", &GameManager::ClickObject)
         .Method("Log", [](GameManager&, std::string_view msg) { Log::Info(msg); })
         .Method("OnOpenNotification", &GameManager::OnOpenNotification)
         .Method("GrantPrivacyConsentAndStartAttribution", &GameManager::GrantPrivacyConsentAndStartAttribution)

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "boot/game_manager.h"
 #include "chat/sqlite_manager.h"
+#include "engine/bundles/resources.h"
 #include "engine/native/java.h"
 #include "engine/scene/application.h"
 #include "engine/scene/preferences.h"
@@ -12,6 +13,10 @@
 #include "platform/android_manager.h"
 #include "platform/ios_manager.h"
 #include "platform/vendor_sdks.h"
+#include "ui/loading.h"
+#include "ui/tips.h"
+#include "ui/util_scene.h"
+#include "ui/widgets/long_press.h"
 
 namespace torvane {
 namespace {
@@ -40,6 +45,20 @@ void PresentFullScreen() {
     }
 }
 
+void BindPanels() {
+    const std::pair<std::string, void (*)(Transform&)> panels[] = {
+        {"Canvas/content_layer/loading", Loading::Init},
+        {"Canvas/content_layer/updatetip", UpdateTip::Init},
+        {"Canvas/content_layer/connecttip", ConnectTip::Init},
+        {"Canvas/alert_layer_3/version", Version::Init},
+    };
+    for (const auto& [path, init] : panels) {
+        Transform* panel = FindFromRoot(path);
+        if (!panel) throw InvalidOperationException("The start scene lacks " + path);
+        init(*panel);
+    }
+}
+
 void ResetLocalPackagePreferences() {
     Preferences::SetInt("PelvoLocalPackageMode", 0);
     Preferences::SetInt("PelvoLocalPackageResourcesReady", 0);
@@ -55,8 +74,11 @@ void Client::Start() {
     Log::Info("[Startup] Client.Start begin");
     ResetLocalPackagePreferences();
     Log::Info("[Startup] Deferring resources until local-package or production hot-update preparation");
+    BindPanels();
 
-    SceneObject::Create(std::string(AndroidManager::ObjectName)).AddComponent<AndroidManager>();
+    SceneObject& android = SceneObject::Create(std::string(AndroidManager::ObjectName));
+    android.AddComponent<AndroidManager>();
+    android.AddComponent<CilckEventHelper>();
     SceneObject::Create(std::string(IOSManager::ObjectName)).AddComponent<IOSManager>();
 
     SceneObject& boot = GetSceneObject();
@@ -82,6 +104,6 @@ void Client::OnApplicationPause(bool paused) {
     if (!paused) PresentFullScreen();
 }
 
-void LoadStartScene() { SceneObject::Create("GameManager").AddComponent<Client>(); }
+void LoadStartScene() { Resources::LoadScene("start/scene"); }
 
 }  // namespace torvane

@@ -11,11 +11,13 @@
 #include "core/loom.h"
 #include "core/timer_manager.h"
 #include "core/util.h"
+#include "engine/canvas/event_system.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/preferences.h"
 #include "lua/lua_manager.h"
 #include "net/network_manager.h"
 #include "platform/sharetrace.h"
+#include "ui/camera_manager.h"
 #include "update/first_run/update_manager.h"
 #include "update/hot_update.h"
 
@@ -62,6 +64,8 @@ void GameManager::OnURLLoaded(bool startGame) {
 }
 
 void GameManager::StartWithProductionConfig() {
+    // The registry must find the canvases before a script can change them.
+    CameraManager::Instance();
     if (!Application::IsMobilePlatform()) return Initialized();
 
     for (const char* key : {"gameversion", "IOSVersion", "gameChannel"}) Preferences::SetString(key, "2");
@@ -125,6 +129,10 @@ void GameManager::OnApplicationPause(bool paused) {
         TellScripts(!paused);
     }
     IsPause = paused;
+}
+
+SceneObject* GameManager::ClickObject() const {
+    return EventSystem::Raycast(Input::TouchCount() > 0 ? Input::GetTouch(0).position : Vector2(0)).object;
 }
 
 void GameManager::GrantPrivacyConsentAndStartAttribution() {

@@ -33,6 +33,9 @@ public:
     // What follows the older first-run extraction, for an app that still uses it.
     void StartDirectHotUpdateAfterPackageResourcesReady();
 
+    // The topmost UI object under the first touch, or at the screen's origin when there is no touch; null for none.
+    SceneObject* ClickObject() const;
+
     void GrantPrivacyConsentAndStartAttribution();
     // The push service's message for a notification that the player opened.
     void OnOpenNotification(const std::string& text);

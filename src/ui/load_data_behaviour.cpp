@@ -37,16 +37,23 @@ void LoadDataBehaviour::ReadTipList(const std::string& path) {
     for (size_t i = 1; i < lines.size(); ++i) {
         const auto fields = Split(lines[i], "|");
         if (fields.size() != 2) continue;
-        Sprites.push_back(ResourceManager::GetSprite("ui/texture/load.assetbundle", std::string(fields[0])));
+        pictureNames.emplace_back(fields[0]);
         Tips.emplace_back(fields[1]);
     }
+}
+
+// The file is read before any bundle can be, so its pictures are loaded only when they are shown.
+std::shared_ptr<Sprite> LoadDataBehaviour::CurrentSprite() const {
+    if (index < pictureNames.size())
+        return ResourceManager::GetSprite("ui/texture/load.assetbundle", pictureNames[index]);
+    return index < Sprites.size() ? Sprites[index] : nullptr;
 }
 
 void LoadDataBehaviour::Change() {
     if (Tips.empty() || !imgTips || !txtTips) return;
     Util::ApplyRuntimeChineseFont(txtTips.Get());
     txtTips->SetText(Tips[index]);
-    imgTips->SetSprite(index < Sprites.size() ? Sprites[index] : nullptr);
+    imgTips->SetSprite(CurrentSprite());
     index = (index + 1) % Tips.size();
     imgTips->GetSceneObject().SetActive(true);
 }

@@ -29,12 +29,14 @@ public:
 private:
     void Start() override;
     void ReadTipList(const std::string& path);
+    std::shared_ptr<Sprite> CurrentSprite() const;
 
     std::vector<std::string> Tips;
     std::vector<std::shared_ptr<Sprite>> Sprites;
     float Speed = 8;
     float Wait = 0.3f;
 
+    std::vector<std::string> pictureNames;  // from the file, in place of `Sprites`
     Ref<Image> imgTips;
     Ref<Text> txtTips;
     size_t index = 0;

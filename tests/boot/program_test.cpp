@@ -5,6 +5,8 @@
 
 #include "base/files.h"
 #include "base/json.h"
+#include "base/text.h"
+#include "sandbox/release_publisher.h"
 #include "support/host/host_test.h"
 #include "support/sandbox/test_sandbox.h"
 
@@ -19,13 +21,14 @@ protected:
     RealProgram() { servers.PublishConfiguration(servers.Configuration(SystemClock().UtcNow().UnixSeconds())); }
 
     std::vector<std::string> Command(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), {TORVANE_PROGRAM, "--headless", "--screen", "320x180"});
+        arguments.insert(arguments.begin(), TORVANE_PROGRAM);
         for (const std::string& argument : servers.Arguments()) arguments.push_back(argument);
         return arguments;
     }
     std::vector<std::string> CommandFor(const std::string& game) const {
         WriteContent(folder, "content", MinimalScripts({{"Logic/Game", game}}));
-        return Command({"--data", folder / "data", "--content", folder / "content"});
+        return Command(
+            {"--headless", "--screen", "320x180", "--data", folder / "data", "--content", folder / "content"});
     }
 
     TempFolder folder;
@@ -68,13 +71,44 @@ TEST_F(RealProgram, ExitsInOrderThoughEveryScriptOfTheStopFails) {
 }
 
 TEST_F(RealProgram, OpensTheSampleWithTheDefaultFolders) {
-    Program program(Command({}), {"XDG_DATA_HOME=" + folder.Path()});
+    Program program(Command({"--headless", "--screen", "320x180"}), {"XDG_DATA_HOME=" + folder.Path()});
     ASSERT_TRUE(program.WaitFor("[Sample] ready")) << program.Output();
     ASSERT_TRUE(program.WaitFor("[Sample] the gateway answered 你好")) << program.Output();
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Finish(), 0);
     EXPECT_THAT(program.Output(), Not(HasSubstr("traceback")));
     EXPECT_TRUE(Files::Exists(folder / "torvane/preferences.json"));
+}
+
+TEST_F(RealProgram, AClickOnTheRetryDialogOfARealWindowCompletesAPhonesStart) {
+    WriteContent(folder, "content",
+                 MinimalScripts({{"Logic/Game", "Game = {OnInitOK = function() print 'started' end}"}}));
+    sandbox::ReleasePublisher(servers, "Android").Publish(folder / "content", sandbox::ReleaseLabel::Numbered(1));
+    servers.Web().Inject("/", sandbox::Fault::Cut());
+
+    // The server picks a free display and prints its number. It must not reset between its short-lived clients.
+    Program server({"sh", "-c", "exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 640x360x24 2>/dev/null"});
+    ASSERT_TRUE(server.WaitFor("\n")) << "Xvfb did not start";
+    const std::vector<std::string> display = {
+        "DISPLAY=:" + std::string(Trim(server.Output())), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+        // On a display SDL opens the desktop's message bus, and never has that library free its own memory.
+        "DBUS_SESSION_BUS_ADDRESS=disabled:", "LSAN_OPTIONS=suppressions=" + folder.Write("leaks", "leak:libdbus-1\n")};
+    const auto click = [&](const char* x, const char* y) {
+        return Program({"xdotool", "mousemove", x, y, "click", "1"}, display).Finish();
+    };
+
+    Program program(Command({"--platform", "android", "--screen", "640x360", "--data", folder / "data"}), display);
+    ASSERT_TRUE(program.WaitFor("无有效配置")) << program.Output();
+    servers.Web().ClearFaults();
+    ASSERT_EQ(click("320", "160"), 0);
+    EXPECT_FALSE(program.WaitFor("network revision", 1)) << "a click beside the button retried";
+
+    ASSERT_EQ(click("320", "239"), 0);
+    ASSERT_TRUE(program.WaitFor("] started")) << program.Output();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Finish(), 0) << program.Output();
+    server.Signal(SIGTERM);
+    server.Finish();
 }
 
 TEST(BadCommandLine, SaysWhatIsWrongAndExitsWithTwo) {

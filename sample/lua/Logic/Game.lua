@@ -6,6 +6,7 @@ Game = {}
 
 function Game.OnInitOK()
     GameManager.Instance.CanCheck = true
+    Util.HideLoading()
     print("[Sample] ready")
     if Tour.IsWanted() then Tour.Play() else Screens.Open("Lobby") end
 end

@@ -1,17 +1,26 @@
--- Shows one screen at a time. A screen is a module under Logic/Screens with a function `Open(root, ...)`, which builds
--- it below `root`, and optionally `Close()`. The root is destroyed when the next screen opens.
+-- Shows one screen at a time. A screen is a module under Logic/Screens with a function `Open(root)`, which builds it
+-- below `root`, and optionally `Close()`. The root fills the canvas and is destroyed when the next screen opens.
+local Ui = require "Logic/Ui"
+
 local Screens = {}
+
+-- What the lobby offers and the tour visits: { module = "Name", title = "...", note = "...", picture = "a sprite" }.
+Screens.Menu = {
+}
 
 local current, root
 
-function Screens.Open(name, ...)
+function Screens.Open(name)
     local screen = require("Logic/Screens/" .. name)
     if current then
         if current.Close then current.Close() end
         SceneObject.Destroy(root)
     end
-    current, root = screen, SceneObject(name)
-    screen.Open(root, ...)
+    current, root = screen, Ui.Node(CameraManager.Instance.BottomCanvas.SceneObject, name)
+    screen.Open(root)
+    if name ~= "Lobby" then
+        Ui.Button(root, "返回", { 200, -80, 200, 80, anchor = { 0, 1 } }, function() Screens.Open("Lobby") end)
+    end
 end
 
 return Screens
