@@ -6,6 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/role.hpp>
@@ -45,6 +46,8 @@ public:
     std::function<void(ByteView)> onReceived;
     // Told each time that the socket has taken some bytes.
     std::function<void()> onSent;
+    // While this is set, small writes are held back to share a record with the write that is promised to follow.
+    bool moreFollows = false;
 
     executor_type get_executor() { return socket.get_executor(); }
 
@@ -60,8 +63,9 @@ public:
     // The pieces are joined, so that a frame's header and payload travel in one TLS record.
     template <class Buffers, class Handler>
     void async_write_some(const Buffers& buffers, Handler&& handler) {
-        const size_t size = boost::asio::buffer_copy(boost::asio::buffer(record), buffers);
-        Write(boost::asio::buffer(record, size), Erase(std::forward<Handler>(handler)));
+        const size_t size = boost::asio::buffer_copy(boost::asio::buffer(record) + recordSize, buffers);
+        recordSize += size;
+        Write(size, Erase(std::forward<Handler>(handler)));
     }
 
     // The close frames have said all there is to say, so a peer that keeps its end open holds nobody up.
@@ -90,17 +94,24 @@ private:
         tls ? tls->async_read_some(buffer, std::move(done)) : socket.async_read_some(buffer, std::move(done));
     }
 
-    void Write(boost::asio::const_buffer buffer, Completion completion) {
-        auto done = [this, completion = std::move(completion)](ErrorCode error, size_t size) {
-            if (size > 0 && onSent) onSent();
-            completion(error, size);
+    // The last `size` bytes of the record are the caller's.
+    void Write(size_t size, Completion completion) {
+        if (moreFollows && recordSize < record.size()) {
+            return boost::asio::post(get_executor(), [size, completion = std::move(completion)] { completion({}, size); });
+        }
+        auto done = [this, size, completion = std::move(completion)](ErrorCode error, size_t) {
+            if (!error && onSent) onSent();
+            completion(error, error ? 0 : size);
         };
-        tls ? tls->async_write_some(buffer, std::move(done)) : socket.async_write_some(buffer, std::move(done));
+        const auto buffer = boost::asio::buffer(record, std::exchange(recordSize, 0));
+        tls ? boost::asio::async_write(*tls, buffer, std::move(done))
+            : boost::asio::async_write(socket, buffer, std::move(done));
     }
 
     Socket socket;
     std::optional<Tls> tls;
-    std::array<uint8_t, 16 * 1024> record;  // the one write in flight
+    std::array<uint8_t, 16 * 1024> record;  // what is being gathered, or the one write in flight
+    size_t recordSize = 0;
 };
 
 }  // namespace torvane

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <deque>
 #include <future>
+#include <mutex>
 
 #include "engine/web/message_size_watch.h"
 #include "engine/web/socket_stream.h"
@@ -26,6 +27,7 @@ using Resolver = asio::ip::basic_resolver<asio::ip::tcp, SocketStream::executor_
 
 // The time-outs follow the engine's clock, which tests move by hand, so they are polled.
 constexpr auto TickInterval = 100ms;
+constexpr auto BatchInterval = 100us;
 constexpr auto ShutdownGrace = 500ms;
 // A message's size is known only after its first read. Most fit in this, and a longer one grows once.
 constexpr size_t FirstReadBytes = 1024;
@@ -49,6 +51,7 @@ public:
           handlers(std::move(handlers)),
           resolver(executor),
           ticker(executor),
+          batchTimer(executor),
           stream(context),
           sizes(this->options.maxMessageBytes),
           deadline(clock() + this->options.handshakeTimeout) {}
@@ -62,14 +65,17 @@ public:
                                });
     }
 
-    void Send(Bytes message) {
-        if (phase != Phase::Open) return;
-        outbox.push_back(std::move(message));
-        if (outbox.size() == 1) WriteNext();
+    // A lone message goes out at once. Those that follow it closely are fetched in batches, because waking this thread
+    // for each of them costs more than sending it.
+    void Collect() {
+        if (!TakeHandedOver()) return;
+        batchTimer.expires_after(BatchInterval);
+        batchTimer.async_wait(Then(&Connection::Collect));
     }
 
     void Close() {
         if (phase != Phase::Open) return End();
+        TakeHandedOver();
         phase = Phase::Closing;
         deadline = clock() + options.closeTimeout;
         if (outbox.empty()) WriteNext();
@@ -80,8 +86,29 @@ public:
     std::atomic<Phase> phase = Phase::Opening;
     std::atomic<bool> abandoned = false;  // the owner has let go and wants to hear no more
     const SocketStream::executor_type executor;
+    // Whether the caller must have `Collect` run.
+    bool HandOver(Bytes message) {
+        std::lock_guard lock(handOverMutex);
+        handedOver.push_back(std::move(message));
+        return !std::exchange(collecting, true);
+    }
 
 private:
+    // Whether there was anything.
+    bool TakeHandedOver() {
+        std::vector<Bytes> batch;
+        {
+            std::lock_guard lock(handOverMutex);
+            batch.swap(handedOver);
+            collecting = !batch.empty() && phase == Phase::Open;
+            if (!collecting) return false;
+        }
+        const bool idle = outbox.empty();
+        std::move(batch.begin(), batch.end(), std::back_inserter(outbox));
+        if (idle) WriteNext();
+        return true;
+    }
+
     // The handler of one step: it runs `next` unless the step failed or the connection has ended.
     std::function<void(ErrorCode)> Then(void (Connection::*next)()) {
         return [self = shared_from_this(), next](ErrorCode error) {
@@ -224,6 +251,7 @@ private:
 
     // A write that fails is not reported: the pending read meets the same end and knows whether it was a clean one.
     void WriteNext() {
+        stream.next_layer().moreFollows = outbox.size() > 1;
         if (!outbox.empty()) {
             stream.async_write(asio::buffer(outbox.front()), [self = shared_from_this()](ErrorCode error, size_t) {
                 if (error || self->phase == Phase::Ended) return;
@@ -263,6 +291,7 @@ private:
 
     Resolver resolver;
     asio::steady_timer ticker;
+    asio::steady_timer batchTimer;
     websocket::stream<SocketStream, /*deflateSupported=*/false> stream;
     std::string proxyText;
     websocket::response_type answer;
@@ -271,6 +300,10 @@ private:
     Bytes inbox;  // its first `received` bytes are the message so far
     size_t received = 0;
     std::deque<Bytes> outbox;  // the first is being written
+
+    std::mutex handOverMutex;  // guards the next two
+    std::vector<Bytes> handedOver;
+    bool collecting = false;  // a `Collect` is on its way
 
     double deadline;     // of the handshake, the next ping, its pong or the close
     bool heard = false;  // since the last tick
@@ -292,11 +325,9 @@ bool WebSocket::IsOpen() const {
 }
 
 void WebSocket::Send(Bytes message) {
-    if (auto live = connection.lock()) {
+    if (auto live = connection.lock(); live && live->HandOver(std::move(message))) {
         const auto executor = live->executor;
-        asio::post(executor, [live = std::move(live), message = std::move(message)]() mutable {
-            live->Send(std::move(message));
-        });
+        asio::post(executor, [live = std::move(live)] { live->Collect(); });
     }
 }
 
