@@ -26,6 +26,7 @@
 #include "net/network_manager.h"
 #include "platform/bindings.h"
 #include "table/bindings.h"
+#include "transfer/bindings.h"
 #include "ui/bindings.h"
 #include "ui/loading.h"
 #include "ui/widgets/bindings.h"
@@ -45,6 +46,7 @@ void BindScripts(ScriptSurface& surface) {
     BindWidgets(surface);
     BindNet(surface);
     BindPlatform(surface);
+    BindTransfer(surface);
     BindChat(surface);
     BindTable(surface);
     BindBoot(surface);

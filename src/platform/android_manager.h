@@ -67,7 +67,37 @@ public:
     // The members from here to `private` are defined and bound by the folder that is named. Nothing in platform/ may
     // call them, and none may be virtual, so that platform/ links without those folders.
 
-    // transfer/: icons, uploads and the updater's downloads.
+    // transfer/: icons, uploads and the updater's downloads. A picture that cannot be loaded calls its handler without
+    // arguments.
+
+    // The folder of the icon cache, with a final "/".
+    std::string path() const;
+    // Gives `handler` (texture, cache path) after a download, and (texture) from the cache.
+    void GetOthersIcon(std::string url, LuaFunctionHandle handler);
+    void LoadLocalPic(std::string localUrl, LuaFunctionHandle handler);
+    // Stores the picture at `HttpUrlToLocalUrl(imgUrl)` and gives `handler` (that path, texture).
+    void LoadHttpPic(const std::string& imgUrl, LuaFunctionHandle handler);
+    std::string HttpUrlToLocalUrl(const std::string& imgUrl) const;
+    // Shows the file's lower left part in the object's image. Despite their names, `height` is that part's width and
+    // `width` its height.
+    void LoadReportPic(std::string filepath, SceneObject& obj, float height, float width);
+    std::shared_ptr<Material> LoadMaterial(std::shared_ptr<Texture> t) const;
+
+    // These two upload an image of up to 20 MiB, and give `handler` "ok" or nothing.
+    void HttpUploadFile(std::optional<std::string> url, std::optional<std::string> filePath,
+                        std::optional<std::string> toFileName, LuaFunctionHandle handler);
+    void StartLoader(std::optional<std::string> imagePath, std::optional<std::string> fileName,
+                     std::optional<std::string> url, LuaFunctionHandle handler);
+    // Gives `handler` a JSON array with `path()` + the object's name for each image that went up.
+    void ReportloadFile(std::string url, std::optional<std::vector<std::optional<std::string>>> filePaths,
+                        LuaFunctionHandle handler);
+    void UploadFileByThreadWWW(std::string serverUrl, std::string localPath, std::string toFileName,
+                               LuaFunctionHandle completeHandler, LuaFunctionHandle errorHandler) const;
+
+    // The updater's downloads of `url` + `fileName`. The scripts' `GameUpdateManager` is told 1 or 0.
+    void DownLoadFile(std::string url, std::string fileName, bool isvesion);
+    Routine LoadVerInfo(std::string url, std::string fileName);
+    Routine LoadFile(std::string url, std::string fileName);
 
     // media/: voice clips.
 

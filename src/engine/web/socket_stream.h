@@ -97,7 +97,8 @@ private:
     // The last `size` bytes of the record are the caller's.
     void Write(size_t size, Completion completion) {
         if (moreFollows && recordSize < record.size()) {
-            return boost::asio::post(get_executor(), [size, completion = std::move(completion)] { completion({}, size); });
+            return boost::asio::post(get_executor(),
+                                     [size, completion = std::move(completion)] { completion({}, size); });
         }
         auto done = [this, size, completion = std::move(completion)](ErrorCode error, size_t) {
             if (!error && onSent) onSent();

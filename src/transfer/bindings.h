@@ -1,0 +1,9 @@
+#pragma once
+
+namespace torvane {
+
+class ScriptSurface;
+
+void BindTransfer(ScriptSurface& surface);
+
+}  // namespace torvane

@@ -1,0 +1,219 @@
+#include <algorithm>
+
+#include "base/files.h"
+#include "core/util_files.h"
+#include "engine/canvas/image.h"
+#include "engine/render/material.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/scene_object.h"
+#include "platform/android_manager.h"
+#include "support/host/host_test.h"
+#include "support/sandbox/test_sandbox.h"
+#include "transfer/bindings.h"
+#include "transfer/file_download_manager.h"
+
+namespace torvane {
+namespace {
+
+using namespace sandbox;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+
+class FileDownloadTest : public SandboxTest {
+protected:
+    static constexpr int Large = FileDownLoadManager::SmallFileBytes + 1;
+
+    FileDownloadTest() {
+        for (int i = 0; std::ssize(content) < Large; ++i) content += std::to_string(i);
+        content.resize(Large);
+        Files::Replace(servers.WebRoot() + "/file", content, Files::Durability::Cached);
+    }
+
+    void Start(int fileLength) {
+        FileDownLoadManager::Instance().DownloadFile(
+            WebOrigin + "/file", folder.Path() + "\\target",
+            [&](const std::string& path) { outcome += path == target ? "complete" : path; },
+            [&](const std::string& parm) { outcome += "fail " + parm; },
+            [&](float value) { progress.push_back(value); }, fileLength, "p");
+    }
+    std::string Finish() {
+        EXPECT_TRUE(StepUntil([] { return !SceneObject::Find("DownLoadFile"); }));
+        return std::exchange(outcome, "");
+    }
+    std::string Download(int fileLength = Large) {
+        Start(fileLength);
+        return Finish();
+    }
+
+    bool TargetIsWhole() { return AsText(Files::Read(target)) == content && !Files::Exists(target + ".temp"); }
+    std::string LastRange() { return web.Requests().back().Header("Range"); }
+
+    HttpServer& web = servers.Web();
+    const std::string target = folder.Write("target", "old");
+    std::string content, outcome;
+    std::vector<float> progress;
+};
+
+TEST_F(FileDownloadTest, ASmallDownloadStartsAfreshWithoutRangeOrProgress) {
+    folder.Write("target.temp", "stale");
+    EXPECT_EQ(Download(Large - 1), "complete");
+    EXPECT_TRUE(TargetIsWhole());
+    EXPECT_EQ(LastRange(), "");
+    EXPECT_THAT(progress, IsEmpty());
+    EXPECT_THAT(web.Requests().back().target, MatchesRegex(R"(/file\?v=6[0-9]{17})"));
+}
+
+TEST_F(FileDownloadTest, ALargeDownloadGoesOnWhereItWasCut) {
+    web.Inject("/file", Fault::Cut(100000), 1);
+    EXPECT_EQ(Download(), "fail p");
+    EXPECT_EQ(log.TakeErrors("failed"), 1);
+    const uint64_t kept = Files::Length(target + ".temp");
+    EXPECT_GT(kept, 0u);
+
+    EXPECT_EQ(Download(), "complete");
+    EXPECT_TRUE(TargetIsWhole());
+    EXPECT_EQ(LastRange(), "bytes=" + std::to_string(kept) + "-");
+    EXPECT_TRUE(std::ranges::is_sorted(progress));
+    EXPECT_EQ(progress.back(), 1);
+}
+
+TEST_F(FileDownloadTest, AnIgnoredRangeOrAnOverlongPartStartsFromTheFirstByte) {
+    folder.Write("target.temp", content.substr(0, 1000));
+    web.Inject("/file", Fault::IgnoreRange(), 1);
+    EXPECT_EQ(Download(), "complete");
+    EXPECT_TRUE(TargetIsWhole());
+
+    folder.Write("target.temp", content + "x");
+    EXPECT_EQ(Download(), "complete");
+    EXPECT_TRUE(TargetIsWhole());
+}
+
+TEST_F(FileDownloadTest, AWholePartIsMovedIntoPlaceWithoutARequest) {
+    folder.Write("target.temp", content);
+    EXPECT_EQ(Download(), "complete");
+    EXPECT_TRUE(TargetIsWhole());
+    EXPECT_THAT(web.Requests(), IsEmpty());
+}
+
+TEST_F(FileDownloadTest, AWrongAnswerFailsOnceAndLeavesTheTarget) {
+    const Response otherRange{206, content.substr(5), "text/plain", {{"Content-Range", "bytes 5-5242880/5242881"}}};
+    const std::tuple<Fault, int, const char*> cases[] = {
+        {Fault::Pad(1), Large, "More than the expected"},
+        {Fault::IgnoreRange(), Large + 1, "Only 5242881 of 5242882"},
+        {Fault::Status(404), Large, "404"},
+        {Fault::Status(500), 0, "500"},
+        {Fault::Answer(otherRange), Large, "another range"},
+    };
+    for (const auto& [fault, fileLength, reason] : cases) {
+        folder.Write("target.temp", content.substr(0, 10));
+        web.Inject("/file", fault, 1);
+        EXPECT_EQ(Download(fileLength), "fail p") << reason;
+        EXPECT_EQ(log.TakeErrors(reason), 1);
+        EXPECT_EQ(Files::ReadText(target), "old");
+        if (Files::Exists(target + ".temp")) EXPECT_TRUE(content.starts_with(Files::ReadText(target + ".temp")));
+    }
+}
+
+TEST_F(FileDownloadTest, ASecondDownloadDoesNotShareTheTemporaryFile) {
+    Start(Large);
+    Start(Large);
+    EXPECT_EQ(Finish(), "fail pcomplete");
+    EXPECT_EQ(log.TakeErrors("being downloaded already"), 1);
+    EXPECT_TRUE(TargetIsWhole());
+}
+
+class BridgeDownloadTest : public WithSandbox<HostTest> {
+protected:
+    BridgeDownloadTest() : WithSandbox(std::initializer_list<BindFunction>{BindTransfer}) {
+        SetGlobal("android", SceneObject::Create("android").AddComponent<AndroidManager>());
+        SetGlobal("web", WebOrigin + "/");
+        Files::Replace(picture, EncodePng(Picture(16, 8, {200, 0, 0, 255})));
+        Files::CreateFolder(servers.WebRoot() + "/a");
+        Files::Replace(servers.WebRoot() + "/a/b.txt", "fresh");
+        Lua(R"(function got(...) answer = table.pack(...) end
+               GameUpdateManager = { VesionOver = function(n) got('version', n) end,
+                                     FileOver = function(n) got('file', n) end })");
+    }
+
+    // What the handler is given.
+    LuaValues Answer(const std::string& code) {
+        Lua("answer = nil " + code);
+        EXPECT_TRUE(StepUntil([&] { return Eval<bool>("answer ~= nil"); }));
+        return Lua("return table.unpack(answer, 1, answer.n)");
+    }
+    std::string Told(const std::string& code) {
+        Answer(code);
+        return Show("table.unpack(answer)");
+    }
+
+    static void ExpectThePicture(const LuaValue& value) {
+        const auto texture = value.As<std::shared_ptr<Texture2D>>();
+        EXPECT_EQ(texture->Size(), Vector2(16, 8));
+        EXPECT_NEAR(texture->GetPicture().At(3, 3).r, 200, 5);
+    }
+
+    const std::string picture = servers.WebRoot() + "/icon.png";
+};
+
+TEST_F(BridgeDownloadTest, AnIconIsDownloadedOnceAndThenComesFromTheCache) {
+    const std::string call = "android:GetOthersIcon(web .. 'icon.png', got)";
+    const LuaValues first = Answer(call);
+    ASSERT_EQ(first.size(), 2u);
+    ExpectThePicture(first[0]);
+    const std::string cached = first[1].As<std::string>();
+    EXPECT_EQ(Files::FolderOf(cached) + "/", Eval<std::string>("android.path"));
+    ASSERT_TRUE(StepUntil([&] { return Files::Exists(cached); }));
+    EXPECT_TRUE(AsText(Files::Read(cached)).starts_with("\xFF\xD8"));
+
+    const LuaValues second = Answer(call);
+    ASSERT_EQ(second.size(), 1u);
+    ExpectThePicture(second[0]);
+    EXPECT_EQ(servers.Web().Requests().size(), 1u);
+}
+
+TEST_F(BridgeDownloadTest, AFailedPictureIsNotCachedAndItsHandlerGetsNothing) {
+    servers.Web().Inject("icon.png", Fault::Cut(20));
+    for (const char* url : {"web .. 'missing.png'", "web .. 'a/b.txt'", "web .. 'icon.png'"}) {
+        for (const char* member : {"GetOthersIcon", "LoadHttpPic"}) {
+            EXPECT_THAT(Answer("android:" + std::string(member) + "(" + url + ", got)"), IsEmpty()) << member << url;
+        }
+    }
+    EXPECT_THAT(Answer("android:GetOthersIcon('file://" + picture + "', got)"), IsEmpty());
+    EXPECT_THAT(Answer("android:LoadLocalPic('/no/such.png', got)"), IsEmpty());
+    engine->Stop();
+    EXPECT_THAT(Files::List(Application::PersistentDataPath() + "/image"), IsEmpty());
+    EXPECT_THAT(Files::List(Util::DataPath()), IsEmpty());
+}
+
+TEST_F(BridgeDownloadTest, AWebPictureIsCopiedAndCanBeShown) {
+    const LuaValues answer = Answer("android:LoadHttpPic(web .. 'icon.png', got)");
+    EXPECT_EQ(answer.at(0).As<std::string>(), Eval<std::string>("android:HttpUrlToLocalUrl(web .. 'icon.png')"));
+    ExpectThePicture(answer.at(1));
+    ExpectThePicture(Eval<std::shared_ptr<Material>>("android:LoadMaterial(answer[2])")->GetTexture("_Texture"));
+
+    auto& image = SceneObject::Create("report").AddComponent<Image>();
+    Lua("android:LoadReportPic(answer[1], Ploxa.SceneObject.Find('report'), 12, 4)");
+    ASSERT_TRUE(StepUntil([&] { return image.GetSprite() != nullptr; }));
+    EXPECT_EQ(image.GetSprite()->GetRect(), (Rect{0, 0, 12, 4}));
+}
+
+TEST_F(BridgeDownloadTest, UpdaterFilesLandInTheirFoldersAndAFailureKeepsTheOldOne) {
+    EXPECT_EQ(Told("android:DownLoadFile(web, 'a/b.txt?x=1', false)"), "file, 1");
+    EXPECT_EQ(servers.Web().Requests().back().target, "/a/b.txt?x=1");
+    EXPECT_EQ(Told("android:DownLoadFile(web:sub(1, -2), '/a/b.txt', true)"), "version, 1");
+
+    servers.Web().Inject("b.txt", Fault::Cut(2));
+    EXPECT_EQ(Told("android:DownLoadFile(web, 'a/b.txt', false)"), "file, 0");
+    EXPECT_EQ(Files::ReadText(Util::DataPath() + "a/b.txt"), "fresh");
+    EXPECT_EQ(Files::ReadText(Application::PersistentDataPath() + "/a/b.txt"), "fresh");
+}
+
+TEST_F(BridgeDownloadTest, AnUpdaterFileCannotLeaveItsFolder) {
+    EXPECT_EQ(Told("android:DownLoadFile(web .. 'x/', '../a/b.txt', false)"), "file, 0");
+    EXPECT_EQ(Told("android:DownLoadFile(web .. 'x', '/../a/b.txt', true)"), "version, 0");
+    EXPECT_EQ(log.TakeErrors("may not hold"), 2);
+    EXPECT_THAT(servers.Web().Requests(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace torvane
