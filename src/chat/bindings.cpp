@@ -81,6 +81,7 @@ void BindFiles(ScriptSurface& surface) {
         .Method("SaveImageFromWeb", &ChatDataManager::SaveImageFromWeb)
         .Method("CheckFileIsCache", &ChatDataManager::CheckFileIsCache)
         .Method("LoadLocalImage", &ChatDataManager::LoadLocalImage)
+        .Method("UploadFileByThread", &ChatDataManager::UploadFileByThread)
         .Method("GetUnconstrained", &ChatDataManager::GetUnconstrained)
         .Method("GetPreferredSize", &ChatDataManager::GetPreferredSize)
         .Method("GetUpperLeft", &ChatDataManager::GetUpperLeft)

@@ -65,6 +65,10 @@ public:
     // A blank texture of 214 by 214 when the bytes are no picture.
     std::shared_ptr<Texture2D> GetTexture2DByteArr(ByteView bytes) const;
 
+    // `FileUploadManager::UploadFile`, with no way to stop it.
+    void UploadFileByThread(std::string serverUrl, const std::string& localPath, std::string toFileName,
+                            LuaFunctionHandle complete, LuaFunctionHandle error) const;
+
     // The fit modes and text alignments by which scripts lay out a speech bubble.
     int GetUnconstrained() const { return 0; }
     int GetPreferredSize() const { return 2; }

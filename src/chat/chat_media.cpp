@@ -1,4 +1,4 @@
-// The members of ChatDataManager that fetch, cache and read images.
+// The members of ChatDataManager that fetch, cache and read images, and upload files.
 #include "base/files.h"
 #include "base/log.h"
 #include "base/url.h"
@@ -9,6 +9,7 @@
 #include "core/util_files.h"
 #include "engine/render/texture.h"
 #include "engine/web/web_request.h"
+#include "transfer/file_upload_manager.h"
 
 namespace torvane {
 namespace {
@@ -86,6 +87,12 @@ std::shared_ptr<Texture2D> ChatDataManager::GetTexture2DByteArr(ByteView bytes) 
     auto texture = std::make_shared<Texture2D>(BlankSide, BlankSide);
     texture->LoadImage(bytes);
     return texture;
+}
+
+void ChatDataManager::UploadFileByThread(std::string serverUrl, const std::string& localPath, std::string toFileName,
+                                         LuaFunctionHandle complete, LuaFunctionHandle error) const {
+    FileUploadManager::UploadFile(std::move(serverUrl), localPath, std::move(toFileName), std::move(complete),
+                                  std::move(error));
 }
 
 }  // namespace torvane

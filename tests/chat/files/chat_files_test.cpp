@@ -1,8 +1,10 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "chat/bindings.h"
+#include "core/util.h"
 #include "core/util_codes.h"
 #include "engine/render/texture.h"
+#include "sandbox/accounts.h"
 #include "support/host/host_test.h"
 #include "support/sandbox/test_sandbox.h"
 
@@ -96,6 +98,15 @@ protected:
         return Eval<int>("count");
     }
 };
+
+TEST_F(ChatImages, AFileGoesUpToTheMediaService) {
+    servers.MakeCurrent();
+    Util::Values().MediaUid = "5";
+    Util::SetMediaUploadToken(sandbox::IssueToken("5"));
+    const std::string path = folder.Write("clip", "sound");
+    Await("UploadFileByThread('" + Util::Values().FilePath + "', '" + path + "', '5/voices/a', Handler, nil)");
+    EXPECT_EQ(Files::ReadText(servers.WebRoot() + sandbox::FilesPath + "5/voices/a"), "sound");
+}
 
 TEST_F(ChatImages, AnImageIsCachedWholeOrNotAtAll) {
     const Bytes png = EncodePng(Picture(3, 2));
