@@ -2,9 +2,12 @@
 #include "engine/native/simulated/simulated_phone.h"
 
 #include "base/files.h"
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/input_field.h"
 #include "engine/codecs/picture.h"
 #include "engine/scene/preferences.h"
 #include "platform/bridge_test.h"
+#include "platform/native_edit_box.h"
 #include "platform/sharetrace.h"
 
 namespace torvane {
@@ -43,6 +46,15 @@ TEST_F(SimulatedPhoneTest, AndroidFlowsAreAnswered) {
 
     // These answers are on their way when the engine stops.
     Lua("for i = 1, 50 do android:WeChatLogin(); locator:StartLocation(print) end");
+}
+
+TEST_F(SimulatedPhoneTest, NativeEditBoxIsTypedInto) {
+    auto& object = SceneObject::Create("Input");
+    auto& field = object.AddComponent<InputField>();
+    field.SetTextComponent(&CreateStretched("label", object.GetTransform()).AddComponent<Text>());
+    field.SetPlaceholder(&CreateStretched("hint", object.GetTransform()).AddComponent<Text>());
+    SetGlobal("box", object.AddComponent<NativeEditBox>());
+    ExpectAnswer("box.OnSubmit:AddListener(spy 'submit'); box:ActivateInputField()", "submit(模拟输入)");
 }
 
 TEST_F(SimulatedPhoneTest, IosFlowsAreAnswered) {

@@ -1,4 +1,5 @@
 -- What the host calls once everything stands, and when the app leaves or returns to the front.
+local LoginManager = require "Logic/LoginManager"
 local Screens = require "Logic/Screens"
 local Tour = require "Logic/Tour"
 
@@ -8,6 +9,7 @@ function Game.OnInitOK()
     GameManager.Instance.CanCheck = true
     Util.HideLoading()
     print("[Sample] ready")
+    LoginManager.SignIn()
     if Tour.IsWanted() then Tour.Play() else Screens.Open("Lobby") end
 end
 
