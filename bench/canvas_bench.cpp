@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cmath>
+
+#include "base/text.h"
 #include "bench.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/event_system.h"
@@ -73,6 +77,25 @@ TORVANE_BENCH(TextLayout) {
     Compare(
         "laying out 10,000 characters / 1,000", [&] { generator.Generate(much, request); },
         [&] { generator.Generate(little, request); }, AtMost(12));
+}
+
+// The first layout of each, with none of its glyphs in the atlas yet.
+TORVANE_BENCH(HostileText) {
+    std::string distinct, sized, tags;
+    for (char32_t c = 0x4E00; c < 0x9F00; ++c) {
+        const std::string character = FromCodePoints({&c, 1});
+        distinct += character;
+        sized += "<size=" + std::to_string(c % 50 + 1) + ">" + character;
+        tags += "<quad name=a size=1 width=1 /><quad name=<<<";
+    }
+    double worst = 0;
+    for (const std::string& text : {distinct, "<b><size=50>" + distinct, "<b><size=500>" + distinct, sized, tags}) {
+        BenchEngine engine;
+        const TextGenerator::Request request{
+            *Font::Builtin(), {.verticalWrap = VerticalWrap::Overflow}, {0, 0, 600, 100}};
+        worst = std::max(worst, SecondsOf([&] { TextGenerator().Generate(text, request); }));
+    }
+    ReportCount("slowest layout of a hostile text", std::round(worst * 1000), "ms", 500);
 }
 
 }  // namespace

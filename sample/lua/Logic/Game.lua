@@ -2,6 +2,7 @@
 local LoginManager = require "Logic/LoginManager"
 local Screens = require "Logic/Screens"
 local Tour = require "Logic/Tour"
+require "Logic/FBWords"
 
 Game = {}
 

@@ -6,6 +6,7 @@ local Screens = {}
 
 -- What the lobby offers and the tour visits: { module = "Name", title = "...", note = "...", picture = "a sprite" }.
 Screens.Menu = {
+    { module = "Chat", title = "聊天", note = "表情、贴图与聊天记录", picture = "start/red-dragon" },
 }
 
 local current, root

@@ -6,6 +6,7 @@ local function rgb(code, alpha) return Color((code >> 16) / 255, (code >> 8 & 25
 
 Ui.Rgb = rgb
 Ui.Gold, Ui.Cream, Ui.Mint, Ui.Ink = rgb(0xF6DC94), rgb(0xF4ECD6), rgb(0xB9DCCD), rgb(0x5A3607)
+Ui.Shade = rgb(0x04201C, 0.6)
 
 function Ui.Node(parent, name, box)
     local object = SceneObject(name)
@@ -47,6 +48,17 @@ function Ui.Button(parent, caption, box, onClick)
     Ui.Label(object, caption, { 0, 3, box[3], box[4] }, box[4] * 2 // 5, Ui.Ink).FontStyle = Ploxa.FontStyle.Bold
     Ui.OnClick(object, onClick)
     return object
+end
+
+-- With the children Viewport and Viewport/Content. The content hangs from the top, as wide as the view and without height.
+function Ui.ScrollView(parent, name, box, color)
+    local object = color and Ui.Image(parent, name, box, "start/rounded", color).SceneObject or Ui.Node(parent, name, box)
+    local viewport = Ui.Node(object, "Viewport")
+    viewport:AddComponent(Ploxa.RectMask)
+    local view, content = object:AddComponent(Ploxa.ScrollView), Ui.Node(viewport, "Content").Transform
+    content.AnchorMin, content.Pivot = Vector2(0, 1), Vector2(0, 1)
+    view.Viewport, view.Content = viewport.Transform, content
+    return view
 end
 
 function Ui.Backdrop(root) return Ui.Image(root, "backdrop", nil, "start/backdrop") end

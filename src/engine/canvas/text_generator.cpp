@@ -11,8 +11,10 @@ namespace {
 
 using Kind = StyledCharacter::Kind;
 
-// The pixels of distinct glyphs that one text may ask for: a part of the largest atlas, and some tens of milliseconds.
-constexpr double MaxInk = 2e6;
+// The pixels of distinct glyphs that one text may ask for: a third of the largest atlas, which holds a page of rules on
+// a large screen. A small glyph counts for more than its pixels, as it takes hardly less time to draw.
+constexpr int64_t MaxInk = 5'000'000;
+constexpr int MinInkOfGlyph = 2500;
 // Rectangles come out of scaled arithmetic; so much of a pixel is not worth a line.
 constexpr float Slack = 0.01f;
 
@@ -188,21 +190,22 @@ void TextGenerator::Trim(const Request& request) {
         }
     }
 
-    const auto inkOf = [&](const StyledCharacter& c) {
+    const auto sizeOf = [&](const StyledCharacter& c) {
         return PixelSize(c.size.value_or(static_cast<float>(fontSizeUsed)), request.pixelsPerUnit).drawn;
     };
+    const auto inkOf = [](int size) { return std::max(size * size, MinInkOfGlyph); };
     const std::span shown(characters.data(), rows.back().end);
-    double ink = 0;
-    for (const StyledCharacter& c : shown) ink += inkOf(c) * inkOf(c);
+    int64_t ink = 0;
+    for (const StyledCharacter& c : shown) ink += inkOf(sizeOf(c));
     if (ink <= MaxInk) return;
 
     ink = 0;
     std::unordered_set<uint64_t> seen;
     for (size_t i = 0; i < shown.size(); ++i) {
         const StyledCharacter& c = shown[i];
-        const int size = inkOf(c);
+        const int size = sizeOf(c);
         const uint64_t key = uint64_t{c.code} << 16 | static_cast<uint64_t>(size << 2 | c.bold << 1 | c.italic);
-        if (c.kind == Kind::Letter && seen.insert(key).second) ink += size * size;
+        if (c.kind == Kind::Letter && seen.insert(key).second) ink += inkOf(size);
         if (ink <= MaxInk) continue;
         while (rows.back().begin > i) rows.pop_back();
         rows.back().end = i;

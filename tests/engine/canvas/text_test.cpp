@@ -118,7 +118,7 @@ TEST_F(TextTest, HostileTextIsBounded) {
     std::u32string distinct;
     for (char32_t c = 0x4E00; c < 0x9000; ++c) distinct += c;
     generator.Generate("<size=300>" + FromCodePoints(distinct), request);
-    EXPECT_THAT(generator.Glyphs().size(), ::testing::AllOf(::testing::Gt(10), ::testing::Lt(50)));
+    EXPECT_THAT(generator.Glyphs().size(), ::testing::AllOf(::testing::Gt(10), ::testing::Lt(100)));
 }
 
 }  // namespace
