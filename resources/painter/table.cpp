@@ -23,7 +23,6 @@ void PaintTable(Gallery& gallery) {
     felt.Fill(RoundedRect({-2, -2, 132, 132}, 0), RadialGradient({64, 64}, Rgb(0x1F8A55), 88, Rgb(0x093A26)));
     gallery["table/felt"] = felt.Result();
     gallery["table/plaque"] = Plate(480, 112, Rgb(0x9C2229), Rgb(0x5E1015));
-    gallery["table/chip"] = Plate(240, 96, Rgb(0x17573C), Rgb(0x0A2E1F));
 }
 
 }  // namespace torvane
