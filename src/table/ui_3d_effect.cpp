@@ -16,14 +16,14 @@ constexpr int EffectLayer = 10;
 constexpr int DepthBits = 24;
 constexpr int Samples = 4;
 
-// All effects share one layer, so their cameras stand in a row, each out of the others' sight.
+// All effects share one layer, so their cameras stand in a row behind the scene's, each out of the others' sight.
 struct Stages {
     void Place(Camera& camera) {
         auto free = std::ranges::find_if(cameras, [](const Ref<Camera>& taken) { return !taken; });
         if (free == cameras.end()) free = cameras.emplace(free);
         *free = camera;
         camera.GetTransform().SetPosition(
-            {0, 0, -2 * camera.farClipPlane * static_cast<float>(free - cameras.begin())});
+            {0, 0, -2 * camera.farClipPlane * static_cast<float>(free - cameras.begin() + 1)});
     }
 
     std::vector<Ref<Camera>> cameras;
