@@ -7,6 +7,7 @@ local Screens = {}
 -- What the lobby offers and the tour visits: { module = "Name", title = "...", note = "...", picture = "a sprite" }.
 Screens.Menu = {
     { module = "Chat", title = "聊天", note = "表情、贴图与聊天记录", picture = "start/red-dragon" },
+    { module = "Table", title = "牌桌", note = "翻牌、搓牌与特效", picture = "pk/0" },
 }
 
 local current, root

@@ -48,8 +48,8 @@ function Table.Open(root)
     poker.onLuaFinishHandler = celebrate
     for _, edge in ipairs { "Left", "Right", "Top", "Bottom" } do
         local listener = EventTriggerListener.Get(peelCard.Transform:Find("edges/" .. edge).SceneObject)
-        listener.onLuaDragBegin = function() poker["OnMouseDrag" .. edge .. "Page"](poker) end
-        listener.onLuaDragEnd = function() poker:OnMouseRelease() end
+        listener.onLuaDragBeginHandler = function() poker["OnMouseDrag" .. edge .. "Page"](poker) end
+        listener.onLuaDragEndHandler = function() poker:OnMouseRelease() end
     end
 
     Ui.Button(screen, "翻牌", { -200, 70, 240, 96, anchor = { 1, 0.5 } }, dealToPeel)
