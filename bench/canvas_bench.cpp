@@ -95,7 +95,7 @@ TORVANE_BENCH(HostileText) {
             *Font::Builtin(), {.verticalWrap = VerticalWrap::Overflow}, {0, 0, 600, 100}};
         worst = std::max(worst, SecondsOf([&] { TextGenerator().Generate(text, request); }));
     }
-    ReportCount("slowest layout of a hostile text", std::round(worst * 1000), "ms", 500);
+    ReportCount("slowest layout of a hostile text", std::round(worst * 1000), "ms", 100);
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ void CanvasSystem::Update() {
     const ScopeExit done([&] { updating = false; });
 
     FitAll();
+    for (const auto& graphic : unfinished) {
+        if (graphic) graphic->QueueRebuild();
+    }
+    unfinished.clear();
     for (int round = 0; round < MaxRounds; ++round) {
         if (TakeAtlasChanges()) QueueOutdatedTexts();
         if (queued.empty()) break;

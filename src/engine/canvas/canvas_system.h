@@ -22,6 +22,8 @@ public:
     std::span<Canvas* const> Canvases() const { return canvases; }
 
     void QueueRebuild(Graphic& graphic) { queued.push_back(graphic); }
+    // Not in this update, but in the one after it.
+    void RebuildNextTime(Graphic& graphic) { unfinished.push_back(graphic); }
     // Texts that use the font are rebuilt when its atlas is remade.
     void Watch(Font& font);
 
@@ -42,6 +44,7 @@ private:
     std::vector<Canvas*> canvases;
     std::vector<Ref<Graphic>> queued;
     std::vector<Ref<Graphic>> rebuilding;
+    std::vector<Ref<Graphic>> unfinished;
     std::vector<WatchedFont> fonts;
     bool updating = false;
 };

@@ -64,6 +64,7 @@ void Text::OnPopulateMesh(UIMesh& mesh) {
     Slot<CanvasSystem>().Watch(*font);
     generator.Generate(text, GenerationRequest());
     atlasVersion = font->AtlasVersion();
+    if (!generator.IsComplete()) Slot<CanvasSystem>().RebuildNextTime(*this);
     mesh.vertices.assign(generator.Vertices().begin(), generator.Vertices().end());
 
     snapsToPixels = GetCanvas()->PixelPerfect();

@@ -15,8 +15,12 @@ using Kind = StyledCharacter::Kind;
 // a large screen. A small glyph counts for more than its pixels, as it takes hardly less time to draw.
 constexpr int64_t MaxInk = 5'000'000;
 constexpr int MinInkOfGlyph = 2500;
+// What one call may draw: about a frame's time.
+constexpr int InkPerCall = 400'000;
 // Rectangles come out of scaled arithmetic; so much of a pixel is not worth a line.
 constexpr float Slack = 0.01f;
+
+int InkOf(int size) { return std::max(size * size, MinInkOfGlyph); }
 
 bool Is(const StyledCharacter& c, std::u32string_view any) {
     return c.kind == Kind::Letter && any.find(c.code) != any.npos;
@@ -73,6 +77,8 @@ float ReservedHeight(const StyledCharacter& c, int fontSize, float pixelsPerUnit
 void TextGenerator::Generate(std::string_view text, const Request& request) {
     Prepare(text, request);
     Trim(request);
+    inkLeft = InkPerCall;
+    complete = true;
     // A glyph that overflows the atlas voids those that were placed before it.
     for (int attempt = 0; attempt < 4; ++attempt) {
         const uint32_t version = request.font.AtlasVersion();
@@ -193,10 +199,9 @@ void TextGenerator::Trim(const Request& request) {
     const auto sizeOf = [&](const StyledCharacter& c) {
         return PixelSize(c.size.value_or(static_cast<float>(fontSizeUsed)), request.pixelsPerUnit).drawn;
     };
-    const auto inkOf = [](int size) { return std::max(size * size, MinInkOfGlyph); };
     const std::span shown(characters.data(), rows.back().end);
     int64_t ink = 0;
-    for (const StyledCharacter& c : shown) ink += inkOf(sizeOf(c));
+    for (const StyledCharacter& c : shown) ink += InkOf(sizeOf(c));
     if (ink <= MaxInk) return;
 
     ink = 0;
@@ -205,7 +210,7 @@ void TextGenerator::Trim(const Request& request) {
         const StyledCharacter& c = shown[i];
         const int size = sizeOf(c);
         const uint64_t key = uint64_t{c.code} << 16 | static_cast<uint64_t>(size << 2 | c.bold << 1 | c.italic);
-        if (c.kind == Kind::Letter && seen.insert(key).second) ink += inkOf(size);
+        if (c.kind == Kind::Letter && seen.insert(key).second) ink += InkOf(size);
         if (ink <= MaxInk) continue;
         while (rows.back().begin > i) rows.pop_back();
         rows.back().end = i;
@@ -244,19 +249,27 @@ void TextGenerator::Place(const Request& request) {
     }
 }
 
-UIQuad TextGenerator::Shape(const Request& request, size_t index, Vector2 pen) const {
+bool TextGenerator::MayDraw(const Font& font, char32_t code, int size, FontStyle style) {
+    if (font.HasGlyph(code, size, style)) return true;
+    complete = inkLeft > 0;
+    if (complete) inkLeft -= InkOf(size);
+    return complete;
+}
+
+UIQuad TextGenerator::Shape(const Request& request, size_t index, Vector2 pen) {
     const StyledCharacter& c = characters[index];
     const float scale = request.pixelsPerUnit;
     Color color = c.color ? *c.color * Color{1, 1, 1, request.color.a} : request.color;
+    const PixelSize size(c.size.value_or(static_cast<float>(fontSizeUsed)), scale);
+    const FontStyle style = StyleOf(c, request.settings.style);
     Rect box{0, 0, advances[index], 0};
     Rect uv;
     if (c.kind != Kind::Letter) {
         box.y = -ExtentOf(request.font, PixelSize(static_cast<float>(fontSizeUsed), scale)).descent;
         box.height = ReservedHeight(c, fontSizeUsed, scale);
         color.a = 0;
-    } else if (!IsSpace(c)) {
-        const PixelSize size(c.size.value_or(static_cast<float>(fontSizeUsed)), scale);
-        const auto glyph = request.font.GetGlyph(c.code, size.drawn, StyleOf(c, request.settings.style));
+    } else if (!IsSpace(c) && MayDraw(request.font, c.code, size.drawn, style)) {
+        const auto glyph = request.font.GetGlyph(c.code, size.drawn, style);
         const Rect& ink = glyph.bounds;
         box = {ink.x * size.factor, ink.y * size.factor, ink.width * size.factor, ink.height * size.factor};
         uv = glyph.uv;

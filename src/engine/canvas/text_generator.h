@@ -50,6 +50,9 @@ public:
     std::span<const Line> Lines() const { return lines; }
     // The index of the glyph that starts at this byte of the text, or -1.
     int GlyphAt(size_t offset) const;
+    // One call draws only so many new glyphs into the atlas, and leaves the others blank. False when it has: the next
+    // call goes on from there.
+    bool IsComplete() const { return complete; }
     // The size that best fit chose, or else the one asked for.
     int FontSizeUsed() const { return fontSizeUsed; }
 
@@ -64,7 +67,8 @@ private:
     Vector2 Break(const Request& request, int fontSize);
     void Trim(const Request& request);
     void Place(const Request& request);
-    UIQuad Shape(const Request& request, size_t index, Vector2 pen) const;
+    UIQuad Shape(const Request& request, size_t index, Vector2 pen);
+    bool MayDraw(const Font& font, char32_t code, int size, FontStyle style);
 
     std::vector<StyledCharacter> characters;
     std::vector<float> advances;
@@ -73,6 +77,8 @@ private:
     std::vector<Glyph> glyphs;
     std::vector<Line> lines;
     int fontSizeUsed = 0;
+    int inkLeft = 0;
+    bool complete = true;
 };
 
 }  // namespace torvane

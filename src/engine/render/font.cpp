@@ -23,6 +23,10 @@ struct BuiltinFont {
 
 int ClampSize(int size) { return std::clamp(size, 1, Font::MaxSize); }
 
+uint64_t KeyOf(char32_t character, int size, FontStyle style) {
+    return uint64_t{character} << 32 | static_cast<uint64_t>(size) << 8 | static_cast<uint64_t>(style);
+}
+
 // Finds room for rectangles in a square, on shelves that each hold those of about one height.
 class Shelves {
 public:
@@ -83,9 +87,13 @@ float Font::Advance(char32_t character, int size, FontStyle style) {
     return FaceFor(character).Advance(character, ClampSize(size), style);
 }
 
+bool Font::HasGlyph(char32_t character, int size, FontStyle style) const {
+    return cache->glyphs.contains(KeyOf(character, ClampSize(size), style));
+}
+
 Glyph Font::GetGlyph(char32_t character, int size, FontStyle style) {
     size = ClampSize(size);
-    const uint64_t key = uint64_t{character} << 32 | static_cast<uint64_t>(size) << 8 | static_cast<uint64_t>(style);
+    const uint64_t key = KeyOf(character, size, style);
     auto found = cache->glyphs.find(key);
     if (found == cache->glyphs.end()) {
         Glyph drawn{.advance = Advance(character, size, style)};

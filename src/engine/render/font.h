@@ -40,6 +40,8 @@ public:
     LineMetrics Metrics(int size);
     // Draws the glyph into the atlas unless it is there.
     Glyph GetGlyph(char32_t character, int size, FontStyle style = FontStyle::Normal);
+    // Whether it is there, so that getting it costs next to nothing.
+    bool HasGlyph(char32_t character, int size, FontStyle style) const;
     // The glyph's advance, without touching the atlas: for measuring, and for trying out sizes.
     float Advance(char32_t character, int size, FontStyle style = FontStyle::Normal);
 

@@ -101,6 +101,21 @@ TEST_F(TextTest, PreferredSizeIsWhatTheTextTakes) {
     EXPECT_FLOAT_EQ(text.PreferredHeight(), 2 * lineHeight);
 }
 
+TEST_F(TextTest, ManyNewCharactersFillInOverSeveralFrames) {
+    auto& text = UiDriver::MakeRect("label", UiDriver::MakeCanvas(), {0, 0, 1000, 1000}).AddComponent<Text>();
+    std::u32string distinct;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 500; ++c) distinct += c;
+    text.SetText(FromCodePoints(distinct));
+    const auto lastHeight = [&] { return BoundsOf(QuadAt(text.GetMesh().vertices, 499)).height; };
+    Step();
+    EXPECT_EQ(lastHeight(), 0);
+    Step(4);
+    EXPECT_GT(lastHeight(), 0);
+    const int64_t built = GetCanvasStatistics().meshesBuilt;
+    Step();
+    EXPECT_EQ(GetCanvasStatistics().meshesBuilt, built);
+}
+
 TEST_F(TextTest, HostileTextIsBounded) {
     request.settings.verticalWrap = VerticalWrap::Overflow;
     const auto repeated = [](std::string_view piece) {
