@@ -124,7 +124,7 @@ double PeakGrowthMegabytes(const Work& work) {
     return StatusMegabytes("VmHWM:") - before;
 }
 
-TORVANE_BENCH(Update) {
+TORVANE_BENCH(HotUpdate) {
     SystemClock clock;
     BenchEngine engine(RuntimePlatform::Android, &clock);
     const std::string content = engine.Folder() + "/content/", bare = engine.Folder() + "/bare/";

@@ -1,4 +1,4 @@
-// The local mirror of the release, in `Util::DataPath`. Main thread only.
+// The local mirror of the release, in `Util::DataPath`. Main thread only, except for the functions on single files.
 //
 // A file of the release changes only by the rename of a copy that has matched its signed digest, and the receipt is
 // gone from before the first such rename until after the last. So wherever the process dies, the mirror is either

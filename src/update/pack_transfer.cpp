@@ -12,6 +12,7 @@
 #include "engine/codecs/zip.h"
 #include "update/file_transfer.h"
 #include "update/mirror.h"
+#include "update/worker_wait.h"
 
 namespace torvane::DirectHotUpdateManager {
 namespace {
@@ -69,43 +70,53 @@ Task<std::vector<ResourceFile>> Extract(std::string path, const std::vector<Reso
     Pack pack(path);
     progress.AddPacked(TotalLength(files));
     std::vector<ResourceFile> refused;
-    for (size_t done = 0; const ResourceFile& file : files) {
-        if (const auto error = pack.TryExtractPackedFile(file)) {
+    for (size_t first = 0; first < files.size(); first += PackedExtractionYieldInterval) {
+        const auto batch =
+            std::span(files).subspan(first, std::min(PackedExtractionYieldInterval, files.size() - first));
+        std::vector<std::optional<std::string>> errors;
+        co_await OnWorkers([&] {
+            for (const ResourceFile& file : batch) errors.push_back(pack.TryExtractPackedFile(file));
+        });
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (!errors[i]) {
+                progress.CompleteFile(batch[i]);
+                continue;
+            }
             Log::Warning(fmt::format("{} entry rejected; downloading individually: {}, {}", entryKind,
-                                     file.RelativePath, *error));
-            refused.push_back(file);
-        } else {
-            progress.CompleteFile(file);
+                                     batch[i].RelativePath, *errors[i]));
+            refused.push_back(batch[i]);
         }
-        progress.RemovePacked(file.Length);
-        if (++done % PackedExtractionYieldInterval == 0) co_await NextFrame();
+        progress.RemovePacked(TotalLength(batch));
     }
     co_return refused;
 }
 
-bool IsWhole(const SmallFilePackDescriptor& pack, std::string_view path) {
-    return GetFileLength(path) == pack.PackedLength && Sha256HexOfFile(path) == pack.Sha256;
+Task<bool> IsWhole(const SmallFilePackDescriptor& pack, std::string path) {
+    if (GetFileLength(path) != pack.PackedLength) co_return false;
+    std::string sha256;
+    co_await OnWorkers([&] { sha256 = Sha256HexOfFile(path); });
+    co_return sha256 == pack.Sha256;
 }
 
 // Why the pack is not whole after `reply`; nothing when it is. A partial pack stays unless it is beyond use.
-std::optional<std::string> Judge(const Reply& reply, const SmallFilePackDescriptor& pack, std::string_view path) {
+Task<std::optional<std::string>> Judge(const Reply& reply, const SmallFilePackDescriptor& pack, std::string path) {
     switch (reply.outcome) {
         case Outcome::Stalled:
         case Outcome::Failed:
-            return reply.ErrorWithStatus();
+            co_return reply.ErrorWithStatus();
         case Outcome::RangeIgnored:
             Files::Delete(path);
-            return "server ignored the pack range request";
+            co_return "server ignored the pack range request";
         case Outcome::TooLong:
             Files::Delete(path);
-            return "packed length mismatch";
+            co_return "packed length mismatch";
         case Outcome::Received:
             break;
     }
-    if (GetFileLength(path) != pack.PackedLength) return "packed length mismatch";
-    if (IsWhole(pack, path)) return std::nullopt;
+    if (GetFileLength(path) != pack.PackedLength) co_return "packed length mismatch";
+    if (co_await IsWhole(pack, path)) co_return std::nullopt;
     Files::Delete(path);
-    return "packed sha256 mismatch";
+    co_return "packed sha256 mismatch";
 }
 
 // Raises the last error unless the whole pack ends up at `path`.
@@ -114,7 +125,7 @@ Routine FetchIndexedPack(const SmallFilePackDescriptor& pack, std::string path, 
     for (int attempt = 1;; ++attempt) {
         uint64_t resume = GetFileLength(path);
         if (resume >= pack.PackedLength) {
-            if (IsWhole(pack, path)) co_return;
+            if (co_await IsWhole(pack, path)) co_return;
             Files::Delete(path);
             resume = 0;
         }
@@ -125,7 +136,7 @@ Routine FetchIndexedPack(const SmallFilePackDescriptor& pack, std::string path, 
                                                 .length = pack.PackedLength,
                                                 .logicalLength = TotalLength(pack.Files)},
                                                progress);
-        const auto error = Judge(reply, pack, path);
+        const auto error = co_await Judge(reply, pack, path);
         if (!error) co_return;
         Log::Warning(fmt::format("Parallel hot-update pack retry: {}, attempt {}/{}, {}", pack.FileName, attempt,
                                  MaxDownloadAttempts, *error));

@@ -1,4 +1,6 @@
 // The stages of a run that read the mirror: the scan before the transfers, and the verification and commit after them.
+#include <deque>
+
 #include "base/log.h"
 #include "core/util_files.h"
 #include "engine/scene/engine.h"
@@ -6,28 +8,32 @@
 #include "update/failure.h"
 #include "update/resource_cache.h"
 #include "update/update_session.h"
+#include "update/worker_wait.h"
 
 namespace torvane::DirectHotUpdateManager {
 namespace {
-
-// A game run shares its frames with a running game, and so takes one file at a time.
-constexpr size_t EntriesPerLoadingFrame = 25;
 
 bool IsInPlace(const ResourceFile& file) { return MatchesSignedFile(GetLocalPath(file.RelativePath), file); }
 
 }  // namespace
 
-// Ends early when `visit` answers false.
-Routine UpdateSession::ForEachIncluded(std::string title, std::function<bool(const ResourceFile&)> visit) {
-    const std::vector<ResourceFile>& files = accepted->manifest.files;
-    for (size_t index = 0; index < files.size(); ++index) {
-        if (!Included(files[index].RelativePath)) continue;
-        if (!visit(files[index])) co_return;
-        if (gameId || index % EntriesPerLoadingFrame == 0) {
-            ReportProgress(title, static_cast<float>(index) / static_cast<float>(files.size()));
-            co_await NextFrame();
-        }
+// The included files that fail `check`, which runs on other threads: hashing a large bundle would hold up a frame.
+Task<std::vector<ResourceFile>> UpdateSession::FindFailing(std::string title,
+                                                           std::function<bool(const ResourceFile&)> check) const {
+    const std::vector<ResourceFile> files = IncludedFiles();
+    std::deque<bool> passed(files.size());  // a vector's bits cannot be set side by side
+    OnWorkers checks(files.size(), [&](size_t i) { passed[i] = check(files[i]); });
+    do {
+        ReportProgress(title, checks.Progress());
+        co_await NextFrame();
+    } while (!checks.IsOver());
+    checks.RaiseFailure();
+
+    std::vector<ResourceFile> failing;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!passed[i]) failing.push_back(files[i]);
     }
+    co_return failing;
 }
 
 void UpdateSession::InvalidateForUpdate() const {
@@ -39,33 +45,25 @@ void UpdateSession::InvalidateForUpdate() const {
 }
 
 // The files that have to be fetched.
-Task<std::vector<ResourceFile>> UpdateSession::ScanLocalFiles() {
-    const std::string title = "校验本地资源...";
-    ReportProgress(title, 0);
-    std::vector<ResourceFile> missing;
-    co_await ForEachIncluded(title, [&](const ResourceFile& file) {
-        if (!IsInPlace(file) && !TryReuseLegacyFile(file, origin.expectedAssetBundleTarget)) missing.push_back(file);
-        return true;
+Task<std::vector<ResourceFile>> UpdateSession::ScanLocalFiles() const {
+    return FindFailing("校验本地资源...", [this](const ResourceFile& file) {
+        return IsInPlace(file) || TryReuseLegacyFile(file, origin.expectedAssetBundleTarget);
     });
-    co_return missing;
 }
 
 // Hashes every included file, whatever was known of it before. A damaged one fails the run, or gives false if a repair
 // is allowed.
-Task<bool> UpdateSession::VerifyResources(bool allowCommittedRepair) {
-    const ResourceFile* damaged = nullptr;
-    co_await ForEachIncluded("正在校验正式服资源…", [&](const ResourceFile& file) {
-        if (!IsInPlace(file)) damaged = &file;
-        return !damaged;
-    });
-    if (damaged) {
+Task<bool> UpdateSession::VerifyResources(bool allowCommittedRepair) const {
+    const auto damaged = co_await FindFailing("正在校验正式服资源…", IsInPlace);
+    if (!damaged.empty()) {
         try {
             if (!gameId) ProductionResourceCache::Invalidate(Util::DataPath());
         } catch (const IOException& error) {
             Log::Warning(error.what());
         }
         if (allowCommittedRepair) co_return false;
-        throw UpdateFailure(Messages::Incomplete, "Production resource verification failed: " + damaged->RelativePath);
+        throw UpdateFailure(Messages::Incomplete,
+                            "Production resource verification failed: " + damaged[0].RelativePath);
     }
     if (!HasLocalPlatformResources(origin.expectedAssetBundleTarget)) {
         throw UpdateFailure(Messages::WrongTargetAtCommit,

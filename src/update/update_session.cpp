@@ -105,9 +105,7 @@ Task<BoundRelease> UpdateSession::Discover() {
 Routine UpdateSession::FetchMissingFiles() {
     std::vector<ResourceFile> missing = co_await ScanLocalFiles();
     if (missing.empty()) co_return;
-    std::vector<ResourceFile> packable;
-    std::ranges::copy_if(accepted->manifest.files, std::back_inserter(packable),
-                         [&](const ResourceFile& file) { return !gameId && Included(file.RelativePath); });
+    const auto packable = gameId ? std::vector<ResourceFile>() : IncludedFiles();
     DownloadPlan plan(*origin.host, *accepted, std::move(missing),
                       std::bind_front(&UpdateSession::ReportProgress, this));
     co_await plan.Run(packable);
@@ -150,8 +148,13 @@ bool UpdateSession::StartGameRun(const std::string& id) const {
     return true;
 }
 
-bool UpdateSession::Included(const std::string& path) const {
-    return gameId ? gameFiles.contains(path) : !accepted->electronicCatalog.IsOptional(path);
+std::vector<ResourceFile> UpdateSession::IncludedFiles() const {
+    std::vector<ResourceFile> included;
+    std::ranges::copy_if(accepted->manifest.files, std::back_inserter(included), [&](const ResourceFile& file) {
+        return gameId ? gameFiles.contains(file.RelativePath)
+                      : !accepted->electronicCatalog.IsOptional(file.RelativePath);
+    });
+    return included;
 }
 
 void UpdateSession::ReportProgress(const std::string& message, float progress) const {

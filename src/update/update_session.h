@@ -57,13 +57,14 @@ private:
     Routine FetchMissingFiles();
     void Finish();
     bool StartGameRun(const std::string& id) const;
-    bool Included(const std::string& path) const;
+    std::vector<ResourceFile> IncludedFiles() const;
     void ReportProgress(const std::string& message, float progress) const;
 
     // Scan, verification and commit: session_verification.cpp.
-    Routine ForEachIncluded(std::string title, std::function<bool(const ResourceFile&)> visit);
-    Task<std::vector<ResourceFile>> ScanLocalFiles();
-    Task<bool> VerifyResources(bool allowCommittedRepair = false);
+    Task<std::vector<ResourceFile>> FindFailing(std::string title,
+                                                std::function<bool(const ResourceFile&)> check) const;
+    Task<std::vector<ResourceFile>> ScanLocalFiles() const;
+    Task<bool> VerifyResources(bool allowCommittedRepair = false) const;
     void InvalidateForUpdate() const;
     void TakeSnapshot(bool commit);
 

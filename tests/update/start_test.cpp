@@ -1,7 +1,12 @@
 // What a start makes of the server's release and the mirror's, over real TLS.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "base/digest.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "base/scope_exit.h"
+#include "base/text.h"
 #include "core/util.h"
 #include "support/release/update_test.h"
 #include "ui/loading.h"
@@ -215,12 +220,22 @@ TEST_F(UpdateTest, AMirrorRestoredFromAnOlderBackupDoesNotRun) {
 }
 
 TEST_F(UpdateTest, AScriptChangedAfterItsVerificationDoesNotRun) {
-    // The verification waits for a frame after the 26th file, which is past the scripts.
-    Publish(1, ManySmallFiles());
+    Publish(1);
     ASSERT_EQ(Launch(), "release 1");
+    const std::string script = mirror + "lua/Main.lua", index = mirror + "files.txt", forged = "-- release 9";
+    const std::string forgedIndex = ReplaceAll(Files::ReadText(index), Md5HexOfFile(script), Md5Hex(AsBytes(forged)));
+    const int reads = inotify_init1(IN_CLOEXEC);
+    const ScopeExit closeReads([&] { close(reads); });
+    for (const std::string& path : {script, index})
+        ASSERT_GE(inotify_add_watch(reads, path.c_str(), IN_CLOSE_NOWRITE), 0);
+
+    // Frames stand still until both files have been hashed.
     BeginLaunch();
-    ASSERT_TRUE(StepUntil([] { return Loading::Current().progress > 0; }));
-    Files::Replace(mirror + "lua/Main.lua", "-- release 9");
+    ASSERT_TRUE(StepUntil([] { return Loading::Current().title == "正在校验正式服资源…"; }));
+    inotify_event event;
+    for (int i = 0; i < 2; ++i) ASSERT_GT(read(reads, &event, sizeof event), 0);
+    Files::Replace(script, forged);
+    Files::Replace(index, forgedIndex);
     EXPECT_EQ(Outcome(), Messages::CannotCommit);
     EXPECT_EQ(log.TakeErrors("InvalidDataException"), 1);
     EXPECT_EQ(Retry(), "release 1");
