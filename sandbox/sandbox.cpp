@@ -7,6 +7,7 @@
 #include "sandbox/accounts.h"
 #include "sandbox/gateway.h"
 #include "sandbox/media_service.h"
+#include "sandbox/speech_service.h"
 
 namespace torvane::sandbox {
 namespace {
@@ -31,6 +32,8 @@ Sandbox::Sandbox(std::string path, std::string keysFolder)
     web = &AddSite(WebHost);
     web->ServeFolder("/", WebRoot());
     ServeMedia(*web, folder + "/storage", WebRoot() + FilesPath);
+    ServeSpeech(*web);
+    ServeMadeMedia(*web);
     login = servers.emplace_back(std::make_unique<HttpServer>(gameIdentity)).get();
     Map(GameHost, LoginPort, login->Port());
     ServeLoginBase(*login);

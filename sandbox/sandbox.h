@@ -38,7 +38,8 @@ public:
     ~Sandbox();
 
     // WebOrigin, with a certificate that chains to `CaFile`. It serves `WebRoot` at "/": the URL of a file is WebOrigin
-    // and the file's path below that folder. It also has the endpoints of "sandbox/media_service.h".
+    // and the file's path below that folder. It also has the endpoints of "sandbox/media_service.h" and
+    // "sandbox/speech_service.h".
     HttpServer& Web() { return *web; }
     std::string WebRoot() const { return folder + "/www"; }
     // GameHost at LoginPort, in both transports, with `GameIdentity`. It starts with the routes of

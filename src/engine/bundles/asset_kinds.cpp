@@ -16,6 +16,7 @@ AssetPointer DecodeText(Bytes file, AssetStore&) { return std::make_shared<TextA
 AssetPointer DecodeTexture(Bytes file, AssetStore&) { return Texture2D::Decode(file); }
 AssetPointer DecodeFont(Bytes file, AssetStore&) { return std::make_shared<Font>(std::move(file)); }
 AssetPointer DecodeWav(Bytes file, AssetStore&) { return AudioClip::DecodeWav(file); }
+AssetPointer DecodeMp3(Bytes file, AssetStore&) { return AudioClip::DecodeMp3(file); }
 
 template <class T>
 struct NamedValue {
@@ -54,7 +55,7 @@ constexpr AssetKind Kinds[] = {
     {".png", &typeid(Texture2D), DecodeTexture}, {".jpg", &typeid(Texture2D), DecodeTexture},
     {".txt", &typeid(TextAsset), DecodeText},    {".bytes", &typeid(TextAsset), DecodeText},
     {".json", &typeid(TextAsset), DecodeText},   {".ttf", &typeid(Font), DecodeFont},
-    {".wav", &typeid(AudioClip), DecodeWav},     {".material", &typeid(Material), DecodeMaterial},
+    {".wav", &typeid(AudioClip), DecodeWav}, {".mp3", &typeid(AudioClip), DecodeMp3},     {".material", &typeid(Material), DecodeMaterial},
 };
 
 }  // namespace

@@ -38,6 +38,14 @@ void Picture::FlipRows() {
     }
 }
 
+Picture Picture::TurnedLeft() const {
+    Picture turned(height, width);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) turned.At(height - 1 - y, x) = At(x, y);
+    }
+    return turned;
+}
+
 Picture PictureOfClaimedSize(int64_t width, int64_t height) {
     if (!Picture::IsSoundSize(width, height)) {
         throw InvalidDataException(fmt::format("The picture claims a size of {} by {} pixels", width, height));

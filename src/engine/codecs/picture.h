@@ -38,6 +38,8 @@ public:
     // Copies `source` so that its lower left corner lies at (x, y). What falls outside this picture is left out.
     void Paste(const Picture& source, int64_t x, int64_t y);
     void FlipRows();
+    // A copy turned a quarter counter-clockwise.
+    Picture TurnedLeft() const;
 
 private:
     int width = 0;

@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "base/scope_exit.h"
+#include "engine/codecs/mp3.h"
 #include "engine/devices/mixer.h"
 #include "engine/devices/sdl_subsystem.h"
 #include "engine/scene/engine.h"
@@ -103,6 +104,11 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(ByteView file) {
     if (SDL_ConvertAudio(&conversion) < 0) RefuseWav(SDL_GetError());
     samples.resize(count);
     return std::make_shared<AudioClip>(std::move(samples), format.channels, format.freq);
+}
+
+std::shared_ptr<AudioClip> AudioClip::DecodeMp3(ByteView file) {
+    DecodedSound sound = torvane::DecodeMp3(file);
+    return std::make_shared<AudioClip>(std::move(sound.samples), sound.channels, sound.frequency);
 }
 
 void AudioClip::OnDestroy() { data = std::make_shared<const std::vector<float>>(); }

@@ -19,6 +19,8 @@ public:
     AudioClip(std::vector<float> samples, int channels, int frequency);
     // From a WAV file of integer or floating-point samples. InvalidDataException when it is none or is cut short.
     static std::shared_ptr<AudioClip> DecodeWav(ByteView file);
+    // Likewise from an MP3 file.
+    static std::shared_ptr<AudioClip> DecodeMp3(ByteView file);
 
     int Channels() const { return channels; }
     int Frequency() const { return frequency; }
