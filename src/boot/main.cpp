@@ -7,6 +7,7 @@
 #include "boot/wiring.h"
 #include "config/trust_settings.h"
 #include "engine/devices/audio.h"
+#include "engine/devices/simulated_cameras.h"
 #include "engine/devices/window.h"
 #include "engine/native/simulated/simulated_phone.h"
 #include "engine/scene/engine.h"
@@ -57,6 +58,7 @@ void Run(const CommandLine& line) {
     if (!line.bootstrapFile.empty()) Slot<TrustSettings>().bootstrap = Files::ReadText(line.bootstrapFile);
     OpenDevices(line.headless);
     SimulatePhone();
+    if (Application::IsMobilePlatform()) SimulatedCameras::Install();
 
     WireHost();
     LoadStartScene();

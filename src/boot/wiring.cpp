@@ -21,6 +21,7 @@
 #include "lua/bindings.h"
 #include "lua/lua_manager.h"
 #include "lua/module_snapshot.h"
+#include "media/bindings.h"
 #include "net/bindings.h"
 #include "net/http_request_instance.h"
 #include "net/network_manager.h"
@@ -48,6 +49,7 @@ void BindScripts(ScriptSurface& surface) {
     BindPlatform(surface);
     BindTransfer(surface);
     BindChat(surface);
+    BindMedia(surface);
     BindTable(surface);
     BindBoot(surface);
 }
@@ -61,6 +63,7 @@ void RegisterComponents(ComponentCatalog& catalog) {
     RegisterPlatformComponents(catalog);
     RegisterMotionComponents(catalog);
     RegisterTableComponents(catalog);
+    RegisterMediaComponents(catalog);
     catalog.Add<NetworkManager>("NetworkManager");
     catalog.Add<Client>("Client");
 }

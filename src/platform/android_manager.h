@@ -99,7 +99,10 @@ public:
     Routine LoadVerInfo(std::string url, std::string fileName);
     Routine LoadFile(std::string url, std::string fileName);
 
-    // media/: voice clips.
+    // media/: voice clips, as "media/voice_clips.h" fetches and plays them.
+    std::string SaveFromServerPCM(std::string serverPath);
+    void ToPlayPCM(const std::string& path) const;
+    void ToStopPCM() const;
 
 private:
     struct Messages;

@@ -66,6 +66,8 @@ public:
     // Both keep the last frame; `Stop` closes the camera.
     void Pause() { paused = true; }
     void Stop() { stream.reset(); }
+    // Ends a pause without opening a camera that was closed meanwhile.
+    void Resume() { paused = false; }
     bool IsPlaying() const { return stream && !paused; }
     bool HasFrame() const { return hasFrame; }
     int VideoRotationAngle() const { return stream ? stream->RotationAngle() : 0; }
