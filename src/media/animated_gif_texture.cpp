@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "base/errors.h"
 #include "base/files.h"
 #include "base/log.h"
 #include "base/scope_exit.h"

@@ -22,6 +22,8 @@ public:
     // Starting drops the recording that this or any other voice component was making.
     void OnClickStartButton();
     void OnClickStopButton();
+    // So far; 0 while it is not recording.
+    size_t RecordedSamples() const { return recording ? recording->Count() : 0; }
 
     // See "media/voice_clips.h".
     void SavePCMFile(Bytes data, std::string pcmPath, std::string msg, LuaFunctionHandle callback) const;

@@ -64,6 +64,11 @@ std::unique_ptr<Recording> Recording::Start(const Settings& settings) {
 Recording::Recording(std::unique_ptr<State> state) : state(std::move(state)) {}
 Recording::~Recording() { SDL_CloseAudioDevice(state->device); }
 
+size_t Recording::Count() const {
+    const std::lock_guard lock(state->mutex);
+    return state->samples.size();
+}
+
 std::vector<float> Recording::Samples() const {
     const std::lock_guard lock(state->mutex);
     return {state->samples.begin(), state->samples.end()};

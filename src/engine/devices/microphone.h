@@ -23,6 +23,7 @@ public:
     static std::unique_ptr<Recording> Start(const Settings& settings);
     ~Recording();
 
+    size_t Count() const;
     // The samples that it holds, oldest first. A loud sound may pass the range from -1 to 1.
     std::vector<float> Samples() const;
     // The newest `count` of them; none while it holds fewer.

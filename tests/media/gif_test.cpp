@@ -1,0 +1,147 @@
+#include "media/animated_gif_texture.h"
+#include "media_test.h"
+#include "sandbox/made_media.h"
+#include "sandbox/speech_service.h"
+#include "support/pixels/pixel_test.h"
+#include "support/sandbox/test_sandbox.h"
+#include "support/ui/ui_driver.h"
+
+namespace torvane {
+namespace {
+
+using namespace sandbox;
+using namespace ::testing;
+using STATE = AnimatedGifTexture::STATE;
+
+// Red, green and blue in turn, 40 by 20 pixels.
+std::string Lights(int delay, int loopCount) {
+    Gif gif{40, 20, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {}, loopCount};
+    for (uint8_t color = 0; color < 3; ++color) gif.frames.push_back({40, Bytes(40 * 20, color), delay});
+    return std::string(AsText(gif.Encode()));
+}
+
+class Sticker : public WithUi<WithSandbox<WithPixels<MediaTest>>> {
+protected:
+    Sticker() {
+        SetGlobal("gif", &gif);
+        folder.Write("content/twice.gif", Lights(25, 2));
+        folder.Write("content/endless.gif", Lights(25, 0));
+    }
+
+    AnimatedGifTexture& MakeSticker() {
+        SceneObject& object = MakeRect("sticker", canvas, {100, 100, 2, 2});
+        object.AddComponent<RawImage>();
+        return object.AddComponent<AnimatedGifTexture>();
+    }
+
+    void Load(const std::string& url) {
+        SetGlobal("url", url);
+        Lua("gif:StartGif(url)");
+        Step(1, 0);
+        ASSERT_TRUE(StepUntil([&] { return !gif.IsLoading(); }));
+    }
+
+    // The colour on the screen now and after each of the next quarters of a second.
+    std::string Watch(int count) {
+        std::string seen;
+        for (int i = 0; i < count; ++i) {
+            Step(1, i == 0 ? 0 : 0.26);
+            const Color32 pixel = PixelAt(85, 95);
+            seen += pixel.r > 250 ? 'r' : pixel.g > 250 ? 'g' : pixel.b > 250 ? 'b' : '?';
+        }
+        return seen;
+    }
+
+    Canvas& canvas = MakeCanvas();
+    AnimatedGifTexture& gif = MakeSticker();
+};
+
+TEST_F(Sticker, ItShowsItsFramesAsOftenAsTheFileSaysAndStaysOnTheLast) {
+    Load("twice.gif");
+    EXPECT_EQ(Show("gif.width, gif.height, gif.loopCount, gif.state == Host.GifState.PLAYING"), "40, 20, 2, true");
+    EXPECT_EQ(Watch(9), "rgbrgbbbb");
+    Lua("gif:Play()");
+    EXPECT_TRUE(log.Has("State is not READY. state is : PLAYING"));
+    Lua("gif:Stop(); gif:Pause(); gif:Play()");
+    EXPECT_EQ(Watch(2), "rg");
+}
+
+TEST_F(Sticker, APauseHoldsTheFrameAndDoesNotOutlastAStop) {
+    Load("endless.gif");
+    Lua("gif:Pause()");
+    EXPECT_EQ(Watch(3), "rrr");
+    Lua("gif:Resume()");
+    EXPECT_EQ(Watch(3), "gbr");
+    Lua("gif:Pause(); gif:Stop(); gif:Play()");
+    EXPECT_EQ(Watch(3), "rgb");
+}
+
+TEST_F(Sticker, AnEndlessGifWithoutDelaysGivesTheFrameBack) {
+    folder.Write("content/rushed.gif", Lights(0, 0));
+    Load("rushed.gif");
+    EXPECT_EQ(Watch(2), "bb");
+}
+
+TEST_F(Sticker, TheLastLoadWinsAndTheOldAnimationEnds) {
+    Load("endless.gif");
+    servers.Web().Inject(StickerPath, Fault::Hang());
+    const RoutineHandle slow = gif.StartRoutine(gif.SetGifFromUrlCoroutine(WebOrigin + StickerPath, true));
+    Load("twice.gif");
+    servers.Web().ClearFaults();
+    ASSERT_TRUE(StepUntil([&] { return slow.IsDone(); }));
+    EXPECT_EQ(Watch(9), "rgbrgbbbb");
+}
+
+TEST_F(Sticker, AFailedLoadEndsTheTurningCachesNothingAndAGoodOneIsFetchedOnce) {
+    gif.rotateOnLoading = gif.useCoroutineGetTexture = true;
+    const std::string url = WebOrigin + "/lights.gif", file = Lights(25, 0);
+    servers.Web().Route("GET", "/lights.gif", [file](const Request&) { return Response::Text(file); });
+    const Bytes huge = Gif{8192, 8192, {{}, {}}, {{1, {0}}, {1, {0}}}}.Encode();
+    for (const Fault& fault : {Fault::Status(404), Fault::Answer(Response::Text(file.substr(0, file.size() / 2))),
+                               Fault::Answer(Response::Text(std::string(AsText(huge))))}) {
+        servers.Web().Inject("/lights.gif", fault, 1);
+        Load(url);
+        EXPECT_EQ(log.TakeErrors("File load error.\n"), 1);
+        EXPECT_EQ(gif.State(), STATE::NONE);
+    }
+    Step(3);
+    EXPECT_EQ(gif.GetTransform().LocalEulerAngles().z, 0);
+
+    servers.Web().ClearRequests();
+    servers.Web().Inject("/lights.gif", Fault::Hang());
+    gif.StartGif(url);
+    Step(30);
+    EXPECT_NEAR(gif.GetTransform().LocalEulerAngles().z, 30, 0.1);
+    servers.Web().ClearFaults();
+    ASSERT_TRUE(StepUntil([&] { return !gif.IsLoading(); }));
+    EXPECT_EQ(gif.GetTransform().LocalEulerAngles().z, 0);
+    EXPECT_EQ(Watch(4), "rgbr");
+
+    SetGlobal("other", &MakeSticker());
+    Lua("other:StartRoutine(other:SetGifFromUrlCoroutine(url, false))");
+    EXPECT_TRUE(Eval<bool>("other.state == Host.GifState.READY"));
+    EXPECT_THAT(servers.Web().Requests(), SizeIs(1));
+}
+
+TEST_F(Sticker, ANameCannotLeadOutOfTheContentAndAnEmptyOneIsLogged) {
+    const std::string outside = folder.Write("outside.gif", Lights(25, 0));
+    for (const std::string& url : {std::string("../outside.gif"), outside, "file://" + outside}) Load(url);
+    EXPECT_EQ(log.TakeErrors("File load error.\n"), 3);
+    Load("");
+    EXPECT_EQ(log.TakeErrors("URL is nothing."), 1);
+}
+
+TEST_F(Sticker, APackagedAssetComesBeforeTheUrlAndMayLoseItsComponentWhileItIsDecoded) {
+    gif.gifTextAsset = std::make_shared<TextAsset>(ToBytes(Lights(25, 1)));
+    auto& doomed = MakeSticker();
+    doomed.gifTextAsset = gif.gifTextAsset;
+    doomed.StartGif("");
+    gif.StartGif("endless.gif");
+    Step(2, 0);
+    Destroy(&doomed.GetSceneObject());
+    ASSERT_TRUE(StepUntil([&] { return gif.State() == STATE::PLAYING; }));
+    EXPECT_EQ(Watch(5), "rgbbb");
+}
+
+}  // namespace
+}  // namespace torvane
