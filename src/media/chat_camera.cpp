@@ -106,7 +106,8 @@ void chat_camera::OpenFrontCam() { front == None ? OpenBackCam() : Open(front, m
 void chat_camera::Open(int index, std::shared_ptr<WebCamTexture>& texture) {
     current = index;
     StopCameras();
-    texture = std::make_shared<WebCamTexture>(WebCamRequest{devices[index].name, Screen::Height(), Screen::Width(), 20});
+    texture =
+        std::make_shared<WebCamTexture>(WebCamRequest{devices[index].name, Screen::Height(), Screen::Width(), 20});
     texture->Play();
     if (rawImg_CamTexture) rawImg_CamTexture->SetTexture(texture);
 }

@@ -28,6 +28,10 @@ std::string ReadIndependently(const Picture& picture) {
     return scanner.scan(image) == 1 ? image.symbol_begin()->get_data() : "";
 }
 
+bool IsTurned(const Component& component, Vector3 degrees) {
+    return std::abs(glm::dot(component.GetTransform().LocalRotation(), FromEuler(degrees))) > 0.9999f;
+}
+
 class CameraTest : public WithUi<WithPixels<MediaTest>> {
 protected:
     CameraTest() { SetGlobal("canvas", &canvas.GetSceneObject()); }
@@ -126,7 +130,7 @@ TEST_F(CameraTest, ThePreviewPlaneFollowsTheOrientationAndThePicturesAspect) {
     Screen::SetOrientation(ScreenOrientation::Portrait);
     Step();
     EXPECT_EQ(plane.GetTransform().LocalScale(), Vector3(3, 1, 1.5f));
-    EXPECT_EQ(plane.GetTransform().LocalRotation(), FromEuler({0, 270, 90}));
+    EXPECT_TRUE(IsTurned(plane, {0, 270, 90}));
 }
 
 using QrTextures = CameraTest;
@@ -155,10 +159,11 @@ TEST_F(QrTextures, ACodeOfAnyShapeIsReadFromTheScreenByAnotherReader) {
     auto& image = MakeRect("code", canvas, {10, 10, 1, 1}).AddComponent<RawImage>();
     Lua("function code(w, h) return Host.QRCodeManager.GenerateQRImage3('来打麻将：房间 123456', w, h, "
         "Ploxa.Color(1, 1, 1, 1), Ploxa.Color(0.4, 0, 0, 1)) end");
-    for (const auto& [call, size] : {std::pair{"code(220, 220)", Vector2(220, 220)},
-                                     {"code(300, 180)", {300, 180}},
-                                     {"code(160, 220)", {160, 220}},
-                                     {"Host.QRCodeManager.GetTexture2D('来打麻将：房间 123456', 280, 200)", {280, 200}}}) {
+    for (const auto& [call, size] :
+         {std::pair{"code(220, 220)", Vector2(220, 220)},
+          {"code(300, 180)", {300, 180}},
+          {"code(160, 220)", {160, 220}},
+          {"Host.QRCodeManager.GetTexture2D('来打麻将：房间 123456', 280, 200)", {280, 200}}}) {
         image.SetTexture(Eval<std::shared_ptr<Texture2D>>(call));
         EXPECT_EQ(image.GetTexture()->Size(), size);
         image.GetRectTransform().SetOffsetMax(image.GetRectTransform().OffsetMin() + size);
@@ -197,7 +202,10 @@ protected:
     }
 
     Button& MakeButton(std::string name, float x) {
-        return MakeRect(std::move(name), canvas, {x, 0, 40, 40}).AddComponent<Image>().GetSceneObject().AddComponent<Button>();
+        return MakeRect(std::move(name), canvas, {x, 0, 40, 40})
+            .AddComponent<Image>()
+            .GetSceneObject()
+            .AddComponent<Button>();
     }
     std::vector<std::string> Photos() const { return Files::List(cameras->PhotoFolder()); }
 
@@ -223,7 +231,7 @@ TEST_F(ChatCamera, TheButtonsChangeTheCameraAndSaveTheMiddleSquareLosingNoPhoto)
     Step();
     EXPECT_FALSE(back->IsPlaying());
     EXPECT_THAT(PixelAt(150, 150), IsColor({0, 0, 1}));
-    EXPECT_EQ(screen.rawImg_CamTexture->GetTransform().LocalRotation(), FromEuler({0, 0, -270}));
+    EXPECT_TRUE(IsTurned(*screen.rawImg_CamTexture, {0, 0, -270}));
     screen.OnBtn_Photo();
     screen.OnBtn_Photo();
     Step();

@@ -198,8 +198,9 @@ TEST_F(Voice, SynthesisedSpeechIsDecodedPlayedAndPutAway) {
 
     Lua("source = speaker:GetComponent(Ploxa.AudioSource); speaker:OnClickSynthesisButton('碰 & 杠')");
     ASSERT_TRUE(StepUntil([&] { return Eval<bool>("source.IsPlaying"); }));
-    EXPECT_THAT(web.Requests(SynthesisPath).back().query,
-                IsSupersetOf({Pair("tex", "碰 & 杠"), Pair("spd", "5"), Pair("pit", "5"), Pair("vol", "5"), Pair("per", "1")}));
+    EXPECT_THAT(
+        web.Requests(SynthesisPath).back().query,
+        IsSupersetOf({Pair("tex", "碰 & 杠"), Pair("spd", "5"), Pair("pit", "5"), Pair("vol", "5"), Pair("per", "1")}));
     EXPECT_NEAR(Eval<float>("source.Clip.Length"), 1.1, 0.1);
     EXPECT_THAT(Eval<AudioSource*>("source")->Clip()->Data(), ::testing::Contains(Gt(0.3f)));
 

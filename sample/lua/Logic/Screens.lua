@@ -8,6 +8,7 @@ local Screens = {}
 Screens.Menu = {
     { module = "Chat", title = "聊天", note = "表情、贴图与聊天记录", picture = "start/red-dragon" },
     { module = "Table", title = "牌桌", note = "翻牌、搓牌与特效", picture = "pk/0" },
+    { module = "Friends", title = "好友", note = "语音、动图与邀请码", picture = "start/green-dragon" },
 }
 
 local current, root

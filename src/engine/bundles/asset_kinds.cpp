@@ -52,10 +52,11 @@ AssetPointer DecodeMaterial(Bytes file, AssetStore& store) {
 }
 
 constexpr AssetKind Kinds[] = {
-    {".png", &typeid(Texture2D), DecodeTexture}, {".jpg", &typeid(Texture2D), DecodeTexture},
-    {".txt", &typeid(TextAsset), DecodeText},    {".bytes", &typeid(TextAsset), DecodeText},
-    {".json", &typeid(TextAsset), DecodeText},   {".ttf", &typeid(Font), DecodeFont},
-    {".wav", &typeid(AudioClip), DecodeWav}, {".mp3", &typeid(AudioClip), DecodeMp3},     {".material", &typeid(Material), DecodeMaterial},
+    {".png", &typeid(Texture2D), DecodeTexture},      {".jpg", &typeid(Texture2D), DecodeTexture},
+    {".txt", &typeid(TextAsset), DecodeText},         {".bytes", &typeid(TextAsset), DecodeText},
+    {".json", &typeid(TextAsset), DecodeText},        {".ttf", &typeid(Font), DecodeFont},
+    {".wav", &typeid(AudioClip), DecodeWav},          {".mp3", &typeid(AudioClip), DecodeMp3},
+    {".material", &typeid(Material), DecodeMaterial},
 };
 
 }  // namespace

@@ -12,7 +12,9 @@ struct InstalledCameras {
 }  // namespace
 
 CameraSystem& CameraSystem::Current() { return *Slot<InstalledCameras>().system; }
-void CameraSystem::Install(std::shared_ptr<CameraSystem> system) { Slot<InstalledCameras>().system = std::move(system); }
+void CameraSystem::Install(std::shared_ptr<CameraSystem> system) {
+    Slot<InstalledCameras>().system = std::move(system);
+}
 
 // Brings every camera texture its frames, and closes the cameras when the engine stops.
 struct WebCamTexture::Feed {

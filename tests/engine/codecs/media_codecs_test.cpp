@@ -53,9 +53,11 @@ TEST(GifReader, FramesAreComposedByDisposalTransparencyAndTheirOwnPalettes) {
 }
 
 TEST(GifReader, InterlacedRowsFindTheirPlacesAndAFileWithoutALoopCountPlaysOnce) {
-    const Bytes file =
-        Gif{1, 10, {Red, Green, Blue, White}, {{.width = 1, .pixels = {0, 1, 2, 3, 3, 2, 1, 0, 2, 3}, .interlaced = true}}}
-            .Encode();
+    const Bytes file = Gif{1,
+                           10,
+                           {Red, Green, Blue, White},
+                           {{.width = 1, .pixels = {0, 1, 2, 3, 3, 2, 1, 0, 2, 3}, .interlaced = true}}}
+                           .Encode();
     EXPECT_THAT(Frames(file), ElementsAre("r/g/b/w/w/b/g/r/b/w"));
     EXPECT_EQ(GifReader(file).LoopCount(), 1);
 }
