@@ -75,6 +75,7 @@ LuaEnvironment::LuaEnvironment() : machine(std::make_shared<detail::Machine>()) 
     *static_cast<detail::Machine**>(lua_getextraspace(machine->main)) = machine.get();
     Slot<detail::LatestMachine>().machine = machine;
     try {
+        machine->PushHandler(LUA_MINSTACK);
         machine->Protect([](lua_State* state) {
             luaL_openlibs(state);
             lua_register(state, "print", Print);

@@ -43,6 +43,7 @@ LuaValues LuaFunctionHandle::Call(std::span<const LuaValue> arguments) const {
         const detail::Entry entry(machine, count + 1);
         push(machine.main);
         machine.Call(entry.Handler(), count);
+        if (lua_gettop(machine.main) == entry.Handler()) return {};
         return ValuesFrom(machine.main, entry.Handler() + 1);
     }
 

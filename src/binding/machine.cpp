@@ -40,18 +40,9 @@ bool Class::DerivesFrom(const std::type_info& type) const {
     return false;
 }
 
-Entry::Entry(Machine& machine, int stackSlots) : machine(machine) {
-    machine.thread.Require("Lua values belong to the thread of their virtual machine");
-    if (machine.closed) throw ObjectDisposedException("LuaEnvironment");
-    if (!lua_checkstack(machine.main, stackSlots + 1)) throw LuaException("stack overflow");
-    top = lua_gettop(machine.main);
-    lua_pushcfunction(machine.main, AddTraceback);
-    ++machine.depth;
-}
-
-Entry::~Entry() {
-    lua_settop(machine.main, top);
-    if (--machine.depth == 0) machine.FreeIfClosed();
+void Machine::PushHandler(int stackSlots) {
+    if (!lua_checkstack(main, stackSlots + 1)) throw LuaException("stack overflow");
+    lua_pushcfunction(main, AddTraceback);
 }
 
 void Machine::Protect(const std::function<void(lua_State*)>& body) {
@@ -63,8 +54,7 @@ void Machine::Protect(const std::function<void(lua_State*)>& body) {
     if (protectedBody.failure) std::rethrow_exception(protectedBody.failure);
 }
 
-void Machine::Call(int handler, int arguments) {
-    if (lua_pcall(main, arguments, LUA_MULTRET, handler) == LUA_OK) return;
+void Machine::ThrowError() {
     size_t length = 0;
     const char* message = lua_type(main, -1) == LUA_TSTRING ? lua_tolstring(main, -1, &length) : nullptr;
     throw LuaException(message ? DecodeUtf8(AsBytes({message, length})) : "Lua error without a message");

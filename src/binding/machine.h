@@ -42,7 +42,13 @@ struct Machine : std::enable_shared_from_this<Machine> {
     void Protect(const std::function<void(lua_State*)>& body);
     // Calls the function that lies under `arguments` values on the main stack, with the message handler below it at
     // `handler`. It leaves the results from there on up.
-    void Call(int handler, int arguments);
+    void Call(int handler, int arguments) {
+        if (lua_pcall(main, arguments, LUA_MULTRET, handler) != LUA_OK) ThrowError();
+    }
+    // Raises the error that is on top of the main stack.
+    [[noreturn]] void ThrowError();
+    // Pushes the message handler, with room for that many values above it. Between calls the main stack holds just one.
+    void PushHandler(int stackSlots);
     // Frees the state, and perhaps this machine, if it was closed and no call is under way.
     void FreeIfClosed();
 
@@ -75,17 +81,31 @@ struct LatestMachine {
 class Entry {
 public:
     // ObjectDisposedException when the machine is closed, InvalidOperationException on another thread.
-    Entry(Machine& machine, int stackSlots);
-    ~Entry();
+    Entry(Machine& machine, int stackSlots) : machine(machine) {
+        machine.thread.Require("Lua values belong to the thread of their virtual machine");
+        if (machine.closed) throw ObjectDisposedException("LuaEnvironment");
+        // An outermost call, as nearly all are, finds the handler in place and the room that Lua guarantees.
+        if (machine.depth > 0 || stackSlots >= LUA_MINSTACK) {
+            machine.PushHandler(stackSlots);
+            handler = lua_gettop(machine.main);
+            top = handler - 1;
+        }
+        ++machine.depth;
+    }
+    ~Entry() {
+        lua_settop(machine.main, top);
+        if (--machine.depth == 0 && machine.closed) machine.FreeIfClosed();
+    }
     Entry(const Entry&) = delete;
     Entry& operator=(const Entry&) = delete;
 
     // Where the message handler lies.
-    int Handler() const { return top + 1; }
+    int Handler() const { return handler; }
 
 private:
     Machine& machine;
-    int top;
+    int handler = 1;
+    int top = 1;
 };
 
 struct Anchor {

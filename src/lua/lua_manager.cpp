@@ -120,9 +120,13 @@ const LuaFunctionHandle* LuaManager::FindFunction(std::string_view name) {
 std::optional<LuaValues> LuaManager::CallFunction(std::string_view name, std::span<const LuaValue> args) {
     const LuaFunctionHandle* function = FindFunction(name);
     if (!function) return std::nullopt;
+    return Invoke(*function, args);
+}
+
+LuaValues LuaManager::Invoke(const LuaFunctionHandle& function, std::span<const LuaValue> args) {
     ++calls;
     try {
-        return function->Call(args);
+        return function.Call(args);
     } catch (const std::exception&) {
         ++failures;
         throw;

@@ -66,7 +66,9 @@ public:
     template <class... Args>
     bool CallFunctionNoReturn(std::string_view name, Args&&... args) {
         const std::array<LuaValue, sizeof...(Args)> values{LuaValue(std::forward<Args>(args))...};
-        return CallFunction(name, values).has_value();
+        const LuaFunctionHandle* function = FindFunction(name);
+        if (function) Invoke(*function, values);
+        return function != nullptr;
     }
 
     void LuaGC();
@@ -95,6 +97,7 @@ private:
     bool RunsFrames() const { return IsStarted() && !callbacks->IsClosing(); }
     void RunBootstrap();
     const LuaFunctionHandle* FindFunction(std::string_view name);
+    LuaValues Invoke(const LuaFunctionHandle& function, std::span<const LuaValue> args);
 
     const std::shared_ptr<LuaCallbackLifetime> callbacks = std::make_shared<LuaCallbackLifetime>();
     // Once made, these two stay as long as the component, because a script may close the host in the middle of a call.

@@ -103,11 +103,9 @@ LuaValue LuaRuntimeAdapter::GetGlobal(std::string_view path) {
     return env->GetGlobal(path);
 }
 
-const LuaFunctionHandle* LuaRuntimeAdapter::FindFunction(std::string_view path) {
-    CheckReady();
-    if (const auto cached = functions.find(path); cached != functions.end()) return &cached->second;
-    LuaFunctionHandle function = env->GetGlobal(path).AsFunction();
-    return function ? &functions.emplace(path, std::move(function)).first->second : nullptr;
+const LuaFunctionHandle* LuaRuntimeAdapter::LookUp(std::string_view path) {
+    LuaFunctionHandle function = GetGlobal(path).AsFunction();
+    return function ? functions.Add(path, std::move(function)) : nullptr;
 }
 
 LuaValues LuaRuntimeAdapter::Call(std::string_view path, std::span<const LuaValue> arguments) {
@@ -163,7 +161,7 @@ void LuaRuntimeAdapter::Dispose() {
     }
     require = nullptr;
     frame = {};
-    functions.clear();
+    functions.Clear();
     // Closing the state collects everything in it, and so runs the scripts' finalisers.
     if (env) std::exchange(env, nullptr)->Close();
 }

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "binding/environment.h"
 #include "engine/scene/component.h"
+#include "lua/function_cache.h"
 #include "lua/runtime_session.h"
 
 namespace torvane {
@@ -32,9 +32,13 @@ public:
 
     // The function at a dotted path, or null. One that is found is kept for the life of the virtual machine, whatever
     // the scripts later store at that path; one that is missing is looked for again each time.
-    const LuaFunctionHandle* FindFunction(std::string_view path);
+    const LuaFunctionHandle* FindFunction(std::string_view path) {
+        CheckThread();
+        const LuaFunctionHandle* cached = functions.Find(path);
+        return cached ? cached : LookUp(path);
+    }
     bool HasFunction(std::string_view path) { return FindFunction(path) != nullptr; }
-    int CachedFunctionCount() const { return static_cast<int>(functions.size()); }
+    int CachedFunctionCount() const { return functions.Count(); }
     LuaValues Call(std::string_view path, std::span<const LuaValue> arguments) override;
     LuaFunctionHandle Bind(std::string_view path) override;
 
@@ -48,9 +52,6 @@ public:
     void Dispose() override;
 
 private:
-    struct PathHash : std::hash<std::string_view> {
-        using is_transparent = void;
-    };
     struct FrameFunctions {
         LuaFunctionHandle update, fixedUpdate, lateUpdate;
     };
@@ -58,13 +59,14 @@ private:
     void CheckThread() const { ownerThread.Require("Lua runtime calls must use the creating Ploxa thread"); }
     void CheckOpen() const;
     void CheckReady() const;
+    const LuaFunctionHandle* LookUp(std::string_view path);
 
     OwnerThread ownerThread;
     std::unique_ptr<LuaEnvironment> env;
     bool loaderIsCatalog = false;
     LuaFunctionHandle require;
     FrameFunctions frame;
-    std::unordered_map<std::string, LuaFunctionHandle, PathHash, std::equal_to<>> functions;
+    LuaFunctionCache functions;
     std::shared_ptr<LuaEngineCoroutineBridge> coroutines;
     Ref<LuaCoroutineOwner> coroutineOwner;
     bool closing = false;
