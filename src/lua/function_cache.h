@@ -9,15 +9,30 @@
 
 namespace torvane {
 
+// A dotted path that is given as its two halves, which are joined only when the path is not a recent one.
+struct SplitPath {
+    explicit operator std::string() const { return std::string(module).append(".").append(func); }
+    size_t size() const { return module.size() + 1 + func.size(); }
+    char back() const { return func.empty() ? '.' : func.back(); }
+    bool operator==(std::string_view path) const {
+        return path.size() == size() && path[module.size()] == '.' && path.starts_with(module) && path.ends_with(func);
+    }
+
+    std::string_view module;
+    std::string_view func;
+};
+
 // Lua functions by their dotted path. The same few are asked for again and again, so in front of the map stands a small
 // table of the latest finds: a repeated look-up costs one comparison and hashes nothing.
 class LuaFunctionCache {
 public:
-    // The result is good until `Clear`.
-    const LuaFunctionHandle* Find(std::string_view path) {
-        const Functions::value_type*& latest = recent[PlaceOf(path)];
-        if (!latest || latest->first != path) {
-            const auto found = functions.find(path);
+    // `path` is a std::string_view or a SplitPath. The result is good until `Clear`.
+    template <class Path>
+    const LuaFunctionHandle* Find(const Path& path) {
+        if (path.size() == 0) return nullptr;
+        auto& latest = recent[(7 * path.size() + static_cast<unsigned char>(path.back())) % recent.size()];
+        if (!latest || path != latest->first) {
+            const auto found = functions.find(std::string(path));
             if (found == functions.end()) return nullptr;
             latest = &*found;
         }
@@ -36,15 +51,10 @@ public:
     }
 
 private:
-    using Functions = std::map<std::string, LuaFunctionHandle, std::less<>>;
-    static constexpr size_t Places = 64;
-
-    static size_t PlaceOf(std::string_view path) {
-        return path.empty() ? 0 : (7 * path.size() + static_cast<unsigned char>(path.back())) % Places;
-    }
+    using Functions = std::map<std::string, LuaFunctionHandle>;
 
     Functions functions;
-    std::array<const Functions::value_type*, Places> recent{};
+    std::array<const Functions::value_type*, 64> recent{};
 };
 
 }  // namespace torvane

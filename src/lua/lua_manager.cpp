@@ -1,7 +1,5 @@
 #include "lua/lua_manager.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 
 #include "base/files.h"
@@ -106,15 +104,23 @@ void LuaManager::DoFile(std::string_view name) {
 
 bool LuaManager::IsStarted() const { return session && session->IsStarted(); }
 
-const LuaFunctionHandle* LuaManager::FindFunction(std::string_view name) {
-    if (!IsStarted() || (callbacks->IsClosing() && !closeInProgress) || name.empty()) return nullptr;
-    const LuaFunctionHandle* function = runtime->FindFunction(name);
+template <class Path>
+const LuaFunctionHandle* LuaManager::FindAndCount(const Path& path) {
+    if (!IsStarted() || (callbacks->IsClosing() && !closeInProgress) || path.size() == 0) return nullptr;
+    const LuaFunctionHandle* function = runtime->FindFunction(path);
     if (function) {
         peak = std::max(peak, runtime->CachedFunctionCount());
     } else {
         ++missing;
     }
     return function;
+}
+
+const LuaFunctionHandle* LuaManager::FindFunction(std::string_view name) { return FindAndCount(name); }
+
+LuaValues LuaManager::CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args) {
+    const LuaFunctionHandle* function = FindAndCount(SplitPath{module, func});
+    return function ? Invoke(*function, args) : LuaValues();
 }
 
 std::optional<LuaValues> LuaManager::CallFunction(std::string_view name, std::span<const LuaValue> args) {
@@ -187,14 +193,7 @@ LuaValues Util::CallMethod(std::string_view module, std::string_view func, std::
     // Before the handle is looked through, which only the main thread may do.
     live.thread.Require("Lua session requires its owner thread");
     LuaManager* host = live.manager.Get();
-    if (!host) return {};
-
-    fmt::basic_memory_buffer<char, 128> path;
-    path.resize(module.size() + 1 + func.size());
-    char* dot = std::copy(module.begin(), module.end(), path.data());
-    *dot = '.';
-    std::copy(func.begin(), func.end(), dot + 1);
-    return host->CallFunction({path.data(), path.size()}, args).value_or(LuaValues());
+    return host ? host->CallMethod(module, func, args) : LuaValues();
 }
 
 }  // namespace torvane

@@ -62,6 +62,8 @@ public:
     bool HasFunction(std::string_view name) { return FindFunction(name) != nullptr; }
     // Nothing when there is no such function.
     std::optional<LuaValues> CallFunction(std::string_view name, std::span<const LuaValue> args = {});
+    // The same for `module`.`func`, with no results when there is no such function.
+    LuaValues CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args);
     // Whether there is such a function.
     template <class... Args>
     bool CallFunctionNoReturn(std::string_view name, Args&&... args) {
@@ -97,6 +99,8 @@ private:
     bool RunsFrames() const { return IsStarted() && !callbacks->IsClosing(); }
     void RunBootstrap();
     const LuaFunctionHandle* FindFunction(std::string_view name);
+    template <class Path>
+    const LuaFunctionHandle* FindAndCount(const Path& path);
     LuaValues Invoke(const LuaFunctionHandle& function, std::span<const LuaValue> args);
 
     const std::shared_ptr<LuaCallbackLifetime> callbacks = std::make_shared<LuaCallbackLifetime>();

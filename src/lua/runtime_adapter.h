@@ -32,10 +32,11 @@ public:
 
     // The function at a dotted path, or null. One that is found is kept for the life of the virtual machine, whatever
     // the scripts later store at that path; one that is missing is looked for again each time.
-    const LuaFunctionHandle* FindFunction(std::string_view path) {
+    template <class Path>
+    const LuaFunctionHandle* FindFunction(const Path& path) {
         CheckThread();
         const LuaFunctionHandle* cached = functions.Find(path);
-        return cached ? cached : LookUp(path);
+        return cached ? cached : LookUp(std::string(path));
     }
     bool HasFunction(std::string_view path) { return FindFunction(path) != nullptr; }
     int CachedFunctionCount() const { return functions.Count(); }

@@ -105,6 +105,18 @@ TEST_F(LuaHost, CallsByDottedNameKeepWhatTheyFoundAndCountWhatHappened) {
     EXPECT_TRUE(Util::CallMethod("A.B", "Add").empty());
 }
 
+TEST_F(LuaHost, NamesThatLookAlikeReachTheirOwnFunctions) {
+    Lua(R"(local function named(name) return function() return name end end
+           A, B, A_xz = {xz = named 'A.xz', yz = named 'A.yz'}, {xz = named 'B.xz'}, named 'A_xz')");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(host->CallFunction("A_xz")->at(0).AsString(), "A_xz");
+        for (const std::string path : {"A.xz", "A.yz", "A.xz", "B.xz"}) {
+            EXPECT_EQ(Util::CallMethod(path.substr(0, 1), path.substr(2)).at(0).AsString(), path);
+            EXPECT_EQ(host->CallFunction(path)->at(0).AsString(), path);
+        }
+    }
+}
+
 TEST_F(LuaHost, AModuleRunsOnceUnderEitherSpellingAndNeverFromTheDisk) {
     StartWith({{"a/b", "runs = (runs or 0) + 1; return {}"}, {"a/c", ""}});
     host->DoFile("a.b.lua");

@@ -1,3 +1,4 @@
+#include "assets/resource_manager.h"
 #include "base/files.h"
 #include "core/timer_manager.h"
 #include "engine/canvas/image.h"
@@ -6,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/preferences.h"
+#include "sandbox/bundle_packer.h"
 #include "support/host/host_test.h"
 #include "support/pixels/pixel_test.h"
 #include "support/ui/ui_driver.h"
@@ -86,6 +88,32 @@ TEST_F(UiUtil, AButtonGetsOneCaptionAStateAndKeepsItsColour) {
 
     Lua("label.FontStyle = Ploxa.FontStyle.Normal");
     EXPECT_EQ(Show("Util.GetTextWidth(label, '麻将'), Util.GetTextWidth(label, '')"), "64, 0");
+}
+
+TEST_F(UiUtil, OnlyLegacyFontsGiveWayToTheChineseOneOnceItCanBeLoaded) {
+    const auto labelIn = [&](const char* fontName) -> Text& {
+        Text& label = SceneObject::Create().AddComponent<Text>();
+        label.SetFont(std::make_shared<Font>(Files::Read(TORVANE_SYSTEM_FONT)));
+        label.GetFont()->SetName(fontName);
+        return label;
+    };
+    const auto fontAfter = [&](Text& label) {
+        Lua("Util.ApplyRuntimeChineseFont(..., '文字')", std::array{LuaValue(label)});
+        return label.GetFont()->Name();
+    };
+    EXPECT_EQ(fontAfter(labelIn("arial")), "arial");
+
+    const std::string chinese = "楷体-简_黑体_App常用精简版";
+    folder.Write("sources/fonts/fonts/" + chinese + ".ttf", AsText(Files::Read(TORVANE_SYSTEM_FONT)));
+    sandbox::PackBundles(folder / "sources", folder / "content");
+    ResourceManager::Init();
+    EXPECT_EQ(fontAfter(labelIn("arial")), chinese);
+    EXPECT_EQ(fontAfter(labelIn("Arial Black")), "Arial Black");
+
+    TextMesh& sign = SceneObject::Create().AddComponent<TextMesh>();
+    Lua("Util.ApplyRuntimeChineseFont(...) Util.ApplyRuntimeChineseFont(nil)", std::array{LuaValue(sign)});
+    ASSERT_TRUE(sign.font);
+    EXPECT_EQ(sign.GetComponent<MeshRenderer>()->sharedMaterial, sign.font->GetMaterial());
 }
 
 TEST_F(UiUtil, RequestsShareOneCleanUpAndTheHostCollectsAtMostEveryHalfMinute) {
