@@ -6,7 +6,9 @@
 
 #include "assets/resource_manager.h"
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/text.h"
+#include "core/util_files.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/text.h"
 #include "engine/render/renderer.h"
@@ -87,8 +89,11 @@ bool IsLegacyRuntimeUIFont(const Font* font) {
 
 std::shared_ptr<Font> GetRuntimeChineseFont() {
     std::shared_ptr<Font>& font = Slot<RuntimeFonts>().chinese;
-    if (!IsAlive(font)) font = ResourceManager::GetFont("fonts/fonts.assetbundle", "楷体-简_黑体_App常用精简版");
-    return font;
+    if (IsAlive(font)) return font;
+    // Content need not bring the font, and asking for a bundle that is not there would log an error for every label.
+    const std::string bundle = "fonts/fonts.assetbundle";
+    if (!Files::Exists(DataPath() + bundle)) return nullptr;
+    return font = ResourceManager::GetFont(bundle, "楷体-简_黑体_App常用精简版");
 }
 
 void ApplyRuntimeChineseFont(Text* label) {

@@ -6,6 +6,7 @@
 #include "boot/wiring.h"
 #include "core/util_files.h"
 #include "engine/canvas/text.h"
+#include "engine/native/simulated/simulated_phone.h"
 #include "lua/runtime_adapter.h"
 #include "support/host/host_test.h"
 #include "support/pixels/pixel_test.h"
@@ -152,6 +153,19 @@ TEST_F(StartScene, TheRegistryFindsEveryLayerAndTurnsOnlyTheTopCanvas) {
 
     Lua("Ploxa.Screen.Orientation = Ploxa.ScreenOrientation.LandscapeRight; m:ScreenOrientationLandscapeLeft()");
     EXPECT_EQ(Screen::Orientation(), ScreenOrientation::LandscapeRight);
+}
+
+TEST_F(StartScene, AndroidsBarsAreHiddenAtTheStartAndOnEachReturn) {
+    const auto hiddenTimes = [&](int times) {
+        return StepUntil([&] { return log.Count("WindowInsetsController.setSystemBarsBehavior") == times; });
+    };
+    Load(RuntimePlatform::Android, SimulatePhone);
+    ASSERT_TRUE(hiddenTimes(1));
+    engine->SetFocused(false);
+    engine->SetPaused(true);
+    engine->SetPaused(false);
+    engine->SetFocused(true);
+    EXPECT_TRUE(hiddenTimes(3));
 }
 
 TEST_F(StartScene, ClickObjectIsWhatLiesUnderTheFirstTouch) {

@@ -101,16 +101,18 @@ TEST_F(UiUtil, OnlyLegacyFontsGiveWayToTheChineseOneOnceItCanBeLoaded) {
         Lua("Util.ApplyRuntimeChineseFont(..., '文字')", std::array{LuaValue(label)});
         return label.GetFont()->Name();
     };
+    sandbox::PackBundles(folder / "sources", folder / "content");
+    ResourceManager::Init();
     EXPECT_EQ(fontAfter(labelIn("arial")), "arial");
 
     const std::string chinese = "楷体-简_黑体_App常用精简版";
     folder.Write("sources/fonts/fonts/" + chinese + ".ttf", AsText(Files::Read(TORVANE_SYSTEM_FONT)));
     sandbox::PackBundles(folder / "sources", folder / "content");
-    ResourceManager::Init();
     EXPECT_EQ(fontAfter(labelIn("arial")), chinese);
     EXPECT_EQ(fontAfter(labelIn("Arial Black")), "Arial Black");
 
     TextMesh& sign = SceneObject::Create().AddComponent<TextMesh>();
+    Step();
     Lua("Util.ApplyRuntimeChineseFont(...) Util.ApplyRuntimeChineseFont(nil)", std::array{LuaValue(sign)});
     ASSERT_TRUE(sign.font);
     EXPECT_EQ(sign.GetComponent<MeshRenderer>()->sharedMaterial, sign.font->GetMaterial());
