@@ -34,7 +34,8 @@ std::u16string UnitsTypedInThisFrame() {
 void ChatInputBox::OpenKeyBoard() {
     if (Application::Platform() != RuntimePlatform::Android) return;
     const auto context = Java::CurrentActivity().Call<JavaObject>("getApplicationContext");
-    Log::Info(Java::Class("com.brindlecor.app2.Keyboardplugin").Call<std::string>("OpenKeyBoard", context));
+    const JavaObject plugin = Java::Class("com.brindlecor.app2.Keyboardplugin");
+    Log::Info(plugin.Call<std::optional<std::string>>("OpenKeyBoard", context).value_or(""));
 }
 
 void ChatInputBox::InputWordsInit(LuaFunctionHandle onCharacter, LuaFunctionHandle onBackspace) {
