@@ -35,6 +35,7 @@ void ProductionNetworkConfig::ConfigureGameRequest(WebRequest& request) {
     if (endpoint.scheme == "http" && !IsLegacyGameRequest(endpoint)) {
         throw InvalidOperationException("HTTP 请求不属于签名配置的兼容游戏入口");
     }
+    request.RequireHttpsRedirects();
     if (!endpoint.SameOrigin(AbsoluteUrl(c->loginBase))) return;
     request.SetRedirectLimit(0);
     if (c->gameTlsSpkiSha256 && !c->gameTlsSpkiSha256->empty()) {

@@ -31,8 +31,6 @@ struct State {
     std::shared_ptr<const Config> current;
     std::string currentJson;
 
-    bool IsUsable() const { return current && ProductionNetworkConfig::Now() < current->expiresAt; }
-
     void Clear() {
         current.reset();
         currentJson.clear();
@@ -58,6 +56,13 @@ std::string ReadCache(int slot) {
     const std::string path = CachePath(slot);
     if (Files::Length(path) > ProductionNetworkConfig::MaxBytes) throw InvalidDataException("配置文件过大");
     return Files::ReadText(path, ProductionNetworkConfig::MaxBytes);
+}
+
+// No signature covers the blanks of an envelope. One that was padded up to the cap goes without the mark, or it could
+// not be read back and the revisions below it would be accepted again.
+void WriteCache(int slot, const std::string& wire) {
+    const bool markFits = ByteOrderMark.size() + wire.size() <= ProductionNetworkConfig::MaxBytes;
+    Files::Replace(CachePath(slot), markFits ? std::string(ByteOrderMark) + wire : wire);
 }
 
 void PublishEndpoints(const Config& c) {
@@ -101,10 +106,14 @@ void ProductionNetworkConfig::Begin(Action<> ready) {
     instance->StartRoutine(instance->Run(std::move(ready)));
 }
 
+bool ProductionNetworkConfig::IsCurrent() {
+    const auto& current = Slot<State>().current;
+    return current && Now() < current->expiresAt;
+}
+
 std::shared_ptr<const Config> ProductionNetworkConfig::Require() {
-    const State& state = Slot<State>();
-    if (!state.IsUsable()) throw InvalidOperationException("新正式服网络配置缺失或过期");
-    return state.current;
+    if (!IsCurrent()) throw InvalidOperationException("新正式服网络配置缺失或过期");
+    return Slot<State>().current;
 }
 
 std::string ProductionNetworkConfig::SnapshotJson() {
@@ -132,7 +141,7 @@ Routine ProductionNetworkConfig::Run(Action<> ready) {
     for (bool started = false;;) {
         // Also with a valid cache, so that a change of servers reaches the app before it uses the old ones.
         co_await RefreshRemote();
-        if (!started && Slot<State>().IsUsable()) {
+        if (!started && IsCurrent()) {
             started = true;
             HidePrompt();
             // Whatever becomes of the start, the configuration must go on being refreshed.
@@ -241,7 +250,7 @@ bool ProductionNetworkConfig::Adopt(ByteView body) {
         stage = "persist";
         if (!state.current || state.current->revision != c.revision) {
             const int slot = cacheSlot == 0 ? 1 : 0;
-            Files::Replace(CachePath(slot), std::string(ByteOrderMark) + wire);
+            WriteCache(slot, wire);
             cacheSlot = slot;
             highestJson = json;
             highestRevision = c.revision;

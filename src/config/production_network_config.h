@@ -76,6 +76,8 @@ public:
     // then the player is offered a retry; after it, the configuration is refreshed silently.
     static void Begin(Action<> ready);
 
+    // Whether `Require` would answer.
+    static bool IsCurrent();
     // The current configuration, which is never changed in place. InvalidOperationException when there is none or it
     // has expired.
     static std::shared_ptr<const Config> Require();
@@ -88,8 +90,9 @@ public:
     // would go back, or change the text of the current revision.
     static void Accept(Config c, std::string json);
 
-    // Ties a script's request to the configuration: plain HTTP goes to the legacy game entry only, and the login
-    // server is reached without redirects and judged by the pins. InvalidOperationException when it must not be sent.
+    // Ties a script's request to the configuration: plain HTTP goes to the legacy game entry only, and never by a
+    // redirect; the login server is reached without redirects and judged by the pins. InvalidOperationException when
+    // it must not be sent.
     static void ConfigureGameRequest(WebRequest& request);
     static bool IsLegacyGameRequest(const Url& endpoint);
 

@@ -61,7 +61,8 @@ std::shared_ptr<LuaModuleSnapshot> TakeVerifiedLua() {
 
 bool HasUsableLocalResourcesForCurrentPlatform() {
     const auto target = TryGetRuntimeResourceTarget(Application::Platform());
-    return target && TryReadCommittedRelease(target->expectedTarget);
+    // The loading panel asks before there is a configuration to judge by, which is no reason to warn of the mirror.
+    return target && ProductionNetworkConfig::IsCurrent() && TryReadCommittedRelease(target->expectedTarget);
 }
 
 }  // namespace torvane::DirectHotUpdateManager

@@ -215,6 +215,19 @@ TEST_F(ProductionNetworkConfigTest, CachedRevisionThatIsNotInForceStillBarsARoll
     }
 }
 
+TEST_F(ProductionNetworkConfigTest, PaddingAnEnvelopeUpToTheCapDoesNotEraseItsRevision) {
+    std::string padded = Signed(Revision(6));
+    padded.resize(Network::MaxBytes, ' ');
+    web.Inject(ConfigPath, Fault::Answer(sandbox::Response::Text(padded)), 1);
+    ASSERT_TRUE(Start());
+
+    servers.PublishConfiguration(Revision(5));
+    Restart();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Network::Require()->revision, 6);
+    EXPECT_EQ(log.TakeErrors("配置回退或同版本内容冲突"), 1);
+}
+
 TEST_F(ProductionNetworkConfigTest, TwoTextsOfOneRevisionInTheCacheDemandAHigherOne) {
     Cache(0, Revision(7));
     Cache(1, Revision(7, {{"downloadPage", "https://a.test/"}}));
@@ -271,6 +284,9 @@ TEST_F(ProductionNetworkConfigTest, PlainHttpReachesTheLegacyEntryAndNothingElse
           "http://192.88.99.1:2300/v1/../admin", "http://u@192.88.99.1:2300/v1/", "http://192.88.99.1:2300/v1/#f"}) {
         EXPECT_RAISES(SendGameRequest(url), InvalidOperationException, refusal) << url;
     }
+    web.Inject("/moved", Fault::Redirect(entry));
+    EXPECT_EQ(SendGameRequest(WebOrigin + "/moved").Error(), "Insecure redirect refused");
+    EXPECT_EQ(servers.Login().Requests().size(), 1u);
     EXPECT_THROW(SendGameRequest("192.88.99.1:2300/admin"), FormatException);
 }
 

@@ -38,6 +38,10 @@ TEST_P(Start, TheFirstFetchesAllButOptionalGamesAndTheSecondNothing) {
     EXPECT_TRUE(HasUsableLocalResourcesForCurrentPlatform());
     EXPECT_THROW(TakeVerifiedLua(), InvalidOperationException);
 
+    Restart();
+    EXPECT_FALSE(HasUsableLocalResourcesForCurrentPlatform()) << "nothing is trusted before a configuration is";
+    EXPECT_FALSE(log.Has("Signed resource cache rejected"));
+
     EXPECT_EQ(Launch(), "release 1");
     EXPECT_THAT(Fetched(), IsEmpty());
     EXPECT_EQ(completions, 1);

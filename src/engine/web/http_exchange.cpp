@@ -54,7 +54,8 @@ HttpExchange::HttpExchange(std::shared_ptr<WebTransfer> shared, Hop next)
     // One request to a connection at a time, so that none can join a connection that another's hook accepted.
     Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     Set(CURLOPT_NOSIGNAL, 1L);
-    // Otherwise aborting a request waits for its name look-up, and a dead resolver holds up every other request.
+    // Otherwise aborting a request waits for its name look-up, and a dead resolver holds up every other request
+    // and the quit. A look-up cannot be interrupted, so libcurl lets its thread run out; that touches nothing of ours.
     Set(CURLOPT_QUICK_EXIT, 1L);
     Set(CURLOPT_BUFFERSIZE, ReceiveBufferBytes);
     Set(CURLOPT_USERAGENT, "Torvane");
@@ -197,14 +198,16 @@ std::optional<Hop> HttpExchange::Conclude(CURLcode result) {
 }
 
 std::optional<Hop> HttpExchange::FollowRedirect() {
-    if (hop.redirects >= order.redirectLimit) {
+    const auto refuse = [&](std::string error) {
         transfer->Publish(head);
-        transfer->Fail("Redirect limit exceeded");
+        transfer->Fail(std::move(error));
         return std::nullopt;
-    }
+    };
+    if (hop.redirects >= order.redirectLimit) return refuse("Redirect limit exceeded");
     Hop next{ResolveUrl(hop.url, *head.Header("Location")).value_or(""), hop.method, hop.redirects + 1, hop.leftOrigin};
     if (head.status == 303 || (head.status <= 302 && hop.method == "POST")) next.method = "GET";
     const auto target = Url::Parse(next.url);
+    if (order.httpsRedirectsOnly && target && target->scheme != "https") return refuse("Insecure redirect refused");
     if (!target || !target->SameOrigin(url)) next.leftOrigin = true;
     return next;
 }

@@ -116,6 +116,7 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
 
 void WebRequest::SetTimeout(double seconds) { Unsent().order.timeout = seconds; }
 void WebRequest::SetRedirectLimit(int limit) { Unsent().order.redirectLimit = limit; }
+void WebRequest::RequireHttpsRedirects() { Unsent().order.httpsRedirectsOnly = true; }
 void WebRequest::SetMaxBytes(size_t maxBytes) { Unsent().buffer = DownloadBuffer(maxBytes); }
 void WebRequest::SetDownloadHandler(std::shared_ptr<DownloadHandler> handler) { Unsent().handler = std::move(handler); }
 void WebRequest::AllowLocalFile() { Unsent().order.allowLocalFile = true; }

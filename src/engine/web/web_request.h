@@ -63,6 +63,8 @@ public:
     void SetTimeout(double seconds);
     // One redirect more is a network error, with the redirect's status as the response code.
     void SetRedirectLimit(int limit);
+    // A redirect to anything but https is then a network error too.
+    void RequireHttpsRedirects();
     // The cap on the body that `Data` and `Text` give; a longer one is a network error.
     void SetMaxBytes(size_t maxBytes);
     // The body goes to `handler` instead, and `Data` stays empty.

@@ -26,6 +26,7 @@ struct WebOrder {
     std::optional<std::vector<FormField>> form;
     double timeout = 0;
     int redirectLimit = WebRequest::DefaultRedirectLimit;
+    bool httpsRedirectsOnly = false;
     bool allowLocalFile = false;
     std::shared_ptr<const CertificateHandler> certificateHandler;
     NetworkSettings network;
