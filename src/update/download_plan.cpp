@@ -106,6 +106,7 @@ void DownloadPlan::EnqueuePackFiles(std::span<const ResourceFile> files) {
 }
 
 Routine DownloadPlan::PumpParallelPackDownloads(PackList packs) {
+    CleanupUnlistedPackTemps(accepted.manifest, packs);
     pendingPackDownloads.assign(std::make_move_iterator(packs.begin()), std::make_move_iterator(packs.end()));
     RoutineGroup lanes(*host);
     while (!pendingPackDownloads.empty() && lanes.Running() < GetMaxConcurrentPackDownloads()) lanes.Start(PackLane());

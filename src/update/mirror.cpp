@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "base/digest.h"
@@ -60,6 +61,17 @@ std::vector<std::string> FoldersAbove(std::string_view relativePath) {
 void DeleteEmptyParentDirectories(std::string_view relativePath) {
     for (const std::string& folder : FoldersAbove(relativePath)) {
         if (!Files::DeleteFolderIfEmpty(GetLocalPath(folder))) return;
+    }
+}
+
+void DeletePackTemps(const std::function<bool(const std::string& path)>& isKept) {
+    try {
+        for (const std::string& name : Files::List(Util::DataPath())) {
+            const std::string path = GetLocalPath(name);
+            if (name.starts_with(PackTemporaryPrefix) && name.ends_with(".zip") && !isKept(path)) Files::Delete(path);
+        }
+    } catch (const IOException& error) {
+        Log::Warning(fmt::format("Failed to clean stale hot-update pack temp files: {}", error.what()));
     }
 }
 
@@ -186,15 +198,15 @@ void DeleteObsoleteLocalFiles(std::span<const std::string> relativePaths) {
 }
 
 void CleanupStalePackTemps(const Manifest* keep) {
-    try {
-        for (const std::string& name : Files::List(Util::DataPath())) {
-            if (!name.starts_with(PackTemporaryPrefix) || !name.ends_with(".zip")) continue;
-            if (keep && ToLower(name).starts_with(fmt::format("{}{}-", PackTemporaryPrefix, keep->hash))) continue;
-            Files::Delete(GetLocalPath(name));
-        }
-    } catch (const IOException& error) {
-        Log::Warning(fmt::format("Failed to clean stale hot-update pack temp files: {}", error.what()));
-    }
+    DeletePackTemps([&](const std::string& path) {
+        return keep && ToLower(path).starts_with(ToLower(PackTemporaryPath(*keep, "")));
+    });
+}
+
+void CleanupUnlistedPackTemps(const Manifest& manifest, const PackList& packs) {
+    DeletePackTemps([&](const std::string& path) {
+        return std::ranges::any_of(packs, [&](const auto& pack) { return path == PackTemporaryPath(manifest, pack.FileName); });
+    });
 }
 
 }  // namespace torvane::DirectHotUpdateManager

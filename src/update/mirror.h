@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "update/manifest.h"
+#include "update/pack_index.h"
 #include "update/signed_release.h"
 
 namespace torvane::DirectHotUpdateManager {
@@ -55,5 +56,7 @@ std::vector<std::string> PathsInTheWay(std::span<const std::string> obsolete, co
 void DeleteObsoleteLocalFiles(std::span<const std::string> relativePaths);
 // Deletes the packs that earlier runs left behind, except those of `keep`. A failure is only a warning.
 void CleanupStalePackTemps(const Manifest* keep);
+// The same for all but `packs`. An index is not signed, and could name other packs to every run until the disk is full.
+void CleanupUnlistedPackTemps(const Manifest& manifest, const PackList& packs);
 
 }  // namespace torvane::DirectHotUpdateManager

@@ -163,6 +163,9 @@ uint64_t MaxPackBytes(const Manifest& manifest) {
     return 2 * TotalLength(manifest.files) + 1024 * manifest.files.size();
 }
 
+// The first term leaves room for the directories of bundles, which are archives too, near the pack's end.
+uint64_t MaxPackDirectoryBytes(const Manifest& manifest) { return (1 << 20) + 1024 * manifest.files.size(); }
+
 std::optional<PackList> TryParseResourcePackIndex(std::string_view text, const Manifest& manifest,
                                                   std::span<const ResourceFile> included,
                                                   std::span<const ResourceFile> missing, std::string& error) {

@@ -30,8 +30,9 @@ inline bool IsSmall(const ResourceFile& file) { return file.Length <= SmallFileT
 bool ShouldTryResourcePacks(std::span<const ResourceFile> missing, std::span<const ResourceFile> included);
 bool ShouldTrySmallFilePack(std::span<const ResourceFile> missingSmallFiles);
 
-// The most that an honest pack of this release can take.
+// The most that an honest pack of this release can take, and the most of that for its list of entries.
 uint64_t MaxPackBytes(const Manifest& manifest);
+uint64_t MaxPackDirectoryBytes(const Manifest& manifest);
 
 struct SmallFilePackDescriptor {
     std::string FileName;

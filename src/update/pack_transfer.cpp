@@ -33,7 +33,7 @@ void Discard(std::string_view path) {
 // An open pack. Paths come from the release and only look entries up: a name in the archive never becomes a path.
 class Pack {
 public:
-    explicit Pack(std::string_view path) : archive(ZipReader::FromFile(path)) {
+    Pack(std::string_view path, const Manifest& manifest) : archive(ZipReader::FromFile(path, MaxPackDirectoryBytes(manifest))) {
         for (const ZipReader::Entry& entry : archive.Entries()) entries.emplace(ToLower(entry.name), &entry);
     }
 
@@ -64,10 +64,10 @@ private:
 };
 
 // The files that were refused. Raises only when the archive cannot be opened. The pack is deleted either way.
-Task<std::vector<ResourceFile>> Extract(std::string path, const std::vector<ResourceFile>& files,
+Task<std::vector<ResourceFile>> Extract(std::string path, const Manifest& manifest, const std::vector<ResourceFile>& files,
                                         std::string_view entryKind, DownloadProgress& progress) {
     const ScopeExit discard([&] { Discard(path); });
-    Pack pack(path);
+    Pack pack(path, manifest);
     progress.AddPacked(TotalLength(files));
     std::vector<ResourceFile> refused;
     for (size_t first = 0; first < files.size(); first += PackedExtractionYieldInterval) {
@@ -154,7 +154,7 @@ Task<std::vector<ResourceFile>> DownloadParallelSmallFilePack(SmallFilePackDescr
         if (pack.PackedLength > MaxPackBytes(manifest)) throw IOException("pack is larger than the release allows");
         co_await FetchIndexedPack(pack, path, folder, progress);
         trouble = "is invalid";
-        auto refused = co_await Extract(path, pack.Files, "Hot-update pack", progress);
+        auto refused = co_await Extract(path, manifest, pack.Files, "Hot-update pack", progress);
         Log::Info(fmt::format("Parallel hot-update pack applied: {}, files={}/{}.", pack.FileName,
                               pack.Files.size() - refused.size(), pack.Files.size()));
         co_return refused;
@@ -181,7 +181,7 @@ Task<std::optional<std::vector<ResourceFile>>> DownloadLegacySmallFilePack(std::
                                                progress);
         if (!reply) throw IOException(reply.ErrorWithStatus());
         trouble = "is invalid";
-        auto refused = co_await Extract(path, files, "Small-file pack", progress);
+        auto refused = co_await Extract(path, manifest, files, "Small-file pack", progress);
         Log::Info(fmt::format("Hot update legacy small-file pack applied: {}/{} pending files.",
                               files.size() - refused.size(), progress.TotalFiles()));
         co_return refused;

@@ -198,6 +198,10 @@ TEST_P(Download, WhateverIsWrongWithAPackCostsOnlyItsOwnFiles) {
     }
     ReplacePack("small-files-7.zip", hostile.Finish());
 
+    ZipWriter names;
+    for (int i = 0; i < 20; ++i) names.Add(std::to_string(i) + std::string(60'000, 'n'), {});
+    ReplacePack("small-files-8.zip", names.Finish());
+
     LaunchAfresh();
     EXPECT_EQ(Ranges("small-files-1.zip").size(), 1u);
     EXPECT_TRUE(log.Has("small-files-2.zip, attempt 3/3, packed sha256 mismatch"));
@@ -207,7 +211,8 @@ TEST_P(Download, WhateverIsWrongWithAPackCostsOnlyItsOwnFiles) {
     EXPECT_EQ(Ranges("small-files-6.zip").size(), 0u);
     EXPECT_TRUE(log.Has(spoiled[0] + ", SHA-256 or length mismatch"));
     EXPECT_TRUE(log.Has(spoiled[1] + ", missing entry or length mismatch"));
-    EXPECT_EQ(FetchedBelow("small/"), 5 * 8 + 2u);
+    EXPECT_TRUE(log.Has("small-files-8.zip: its directory is too long"));
+    EXPECT_EQ(FetchedBelow("small/"), 6 * 8 + 2u);
     EXPECT_FALSE(Files::Exists(mirror + "../../escaped"));
 }
 
@@ -232,6 +237,17 @@ TEST_P(Download, APartialPackIsResumedByTheSameReleaseAndDeletedByAnother) {
     ASSERT_TRUE(StepUntil([&] { return !Fetched().empty(); }));
     EXPECT_FALSE(Files::Exists(stale));
     EXPECT_EQ(Outcome(), "release 2");
+}
+
+TEST_P(Download, PacksThatTheIndexNoLongerNamesDoNotPileUp) {
+    Publish(1, ManySmallFiles());
+    const std::string renamed = PackPath("small-files-of-the-last-run.zip");
+    Files::CreateFolder(mirror);
+    Files::Replace(renamed, "partial");
+    web.Inject(".zip", Fault::Hang());
+    BeginLaunch();
+    ASSERT_TRUE(StepUntil([&] { return !Ranges(".zip").empty(); }));
+    EXPECT_FALSE(Files::Exists(renamed));
 }
 
 }  // namespace

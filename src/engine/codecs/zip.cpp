@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
 #include <unordered_map>
 
 #include "base/errors.h"
+#include "base/files.h"
 
 namespace torvane {
 namespace {
@@ -42,6 +44,39 @@ Archive OpenForReading(Source source, std::string_view what, ErrorSlot& error) {
     return archive;
 }
 
+uint64_t LittleEndian(std::string_view bytes) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) value |= uint64_t{static_cast<uint8_t>(bytes[i])} << 8 * i;
+    return value;
+}
+
+// libzip has no limit of its own, and loads the directory of everything near the file's end that looks like an end
+// record. So all of those count.
+void RequireDirectoryWithin(std::string_view path, uint64_t room) {
+    constexpr std::string_view EndRecord = "PK\5\6", Zip64Locator = "PK\6\7";
+    constexpr size_t EndRecordBytes = 22, LocatorBytes = 20, TailBytes = LocatorBytes + EndRecordBytes + 65536;
+    constexpr size_t SizeInEndRecord = 12, OffsetInLocator = 8, SizeInZip64Record = 40;
+
+    const uint64_t length = Files::Length(path);
+    std::ifstream file(std::string(path), std::ios::binary);
+    const auto read = [&](uint64_t offset, size_t count) {
+        std::string bytes(count, '\0');
+        file.clear();
+        if (offset < length) file.seekg(static_cast<std::streamoff>(offset)).read(bytes.data(), std::ssize(bytes));
+        return bytes;
+    };
+    const std::string tail = read(length - std::min<uint64_t>(length, TailBytes), TailBytes + EndRecordBytes);
+    for (size_t at = tail.find(EndRecord); at != tail.npos; at = tail.find(EndRecord, at + 1)) {
+        uint64_t size = LittleEndian(tail.substr(at + SizeInEndRecord, 4));
+        if (at >= LocatorBytes && tail.compare(at - LocatorBytes, Zip64Locator.size(), Zip64Locator) == 0) {
+            const uint64_t record = LittleEndian(tail.substr(at - LocatorBytes + OffsetInLocator, 8));
+            size = LittleEndian(read(record + SizeInZip64Record, 8));
+        }
+        if (size > room) throw InvalidDataException(fmt::format("Cannot read {}: its directory is too long", path));
+        room -= size;
+    }
+}
+
 // An entry holds a local time without a zone, so the moment is chosen for what it reads as here.
 time_t FixedEntryTime() {
     tm noon{.tm_hour = 12, .tm_mday = 1, .tm_year = 2000 - 1900, .tm_isdst = -1};
@@ -71,8 +106,9 @@ struct ZipReader::State {
     std::unordered_map<std::string_view, const Entry*> byName;
 };
 
-ZipReader ZipReader::FromFile(std::string_view path) {
+ZipReader ZipReader::FromFile(std::string_view path, std::optional<uint64_t> maxDirectoryBytes) {
     if (path.find('\0') != path.npos) throw IOException("A path holds a NUL.");
+    if (maxDirectoryBytes) RequireDirectoryWithin(path, *maxDirectoryBytes);
     ErrorSlot error;
     auto state = std::make_unique<State>();
     Source source(zip_source_file_create(std::string(path).c_str(), 0, -1, &error));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,9 @@ public:
         bool IsFolder() const { return name.ends_with('/'); }
     };
 
-    // IOException when the file cannot be read. It stays open while the reader lives.
-    static ZipReader FromFile(std::string_view path);
+    // IOException when the file cannot be read. It stays open while the reader lives. The archive's directory is
+    // held in memory at several times its size: one that is longer than `maxDirectoryBytes` counts as damaged.
+    static ZipReader FromFile(std::string_view path, std::optional<uint64_t> maxDirectoryBytes = std::nullopt);
     static ZipReader FromBytes(Bytes archive);
 
     ZipReader(ZipReader&&) noexcept;

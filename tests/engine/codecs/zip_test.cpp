@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+#include "support/engine_test.h"
+
 namespace torvane {
 namespace {
 
@@ -45,6 +48,22 @@ TEST(Zip, AnEntryNeverPassesItsCapEvenWhenItLiesAboutItsSize) {
     EXPECT_THROW(liar.Read(liar.Entries()[0], 1000, [&](ByteView piece) { delivered += piece.size(); }),
                  InvalidDataException);
     EXPECT_LE(delivered, 1000u);
+}
+
+TEST(Zip, ADirectoryOverItsCapIsRefusedBeforeItIsLoaded) {
+    const TempFolder folder;
+    const std::string archive(AsText(ArchiveOf({})));
+    const std::string endRecord = archive.substr(archive.size() - 22);
+    constexpr uint64_t DirectoryBytes = 46 + 1;
+    EXPECT_NO_THROW(ZipReader::FromFile(folder.Write("a.zip", archive), DirectoryBytes));
+
+    // A 64-bit end record with a directory of 4 GiB, and its locator, behind which the short record counts for nothing.
+    std::string zip64(56 + 20, '\0');
+    zip64.replace(0, 4, "PK\6\6").replace(44, 1, "\1").replace(56, 4, "PK\6\7");
+    for (const auto& [content, cap] : {std::pair(archive, DirectoryBytes - 1), std::pair(archive + endRecord, DirectoryBytes),
+                                       std::pair(zip64 + endRecord, DirectoryBytes)}) {
+        EXPECT_RAISES(ZipReader::FromFile(folder.Write("a.zip", content), cap), InvalidDataException, "too long");
+    }
 }
 
 TEST(Zip, DamageIsAnError) {
