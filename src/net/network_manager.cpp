@@ -126,7 +126,8 @@ int NetworkManager::ProcessPendingEvents(int eventLimit) {
     Pump& pump = Slot<Pump>();
     const Ref<LuaManager> lua = LuaManager::Instance();
     int processed = 0;
-    for (; processed < eventLimit; ++processed) {
+    // After an overflow the queue may hold packets from behind the lost one, which a large quota would reach.
+    for (; processed < eventLimit && !pump.queueOverflowFlag; ++processed) {
         auto event = pump.mEvents.TryDequeue();
         if (!event) break;
         try {

@@ -223,6 +223,18 @@ TEST_F(ConnectionTest, ConnectionsOpenFloodAndCloseUntilTheHostQuits) {
     }
 }
 
+TEST_F(ConnectionTest, NoQuotaReachesTheEventsBehindALostOne) {
+    Lua(R"(net.maxEventsPerFrame = 10000
+           local record = Network.OnSocket
+           function Network.OnSocket(event)
+               if event == 'flood' then Post(4097) else record(event) end
+               if event == '1' then Manager.AddEvent('behind the gap') end
+           end
+           Manager.AddEvent('flood'))");
+    EXPECT_EQ(Events(1), "exception_off_line");
+    EXPECT_EQ(log.TakeErrors("Network event queue exceeded"), 1);
+}
+
 TEST_F(ConnectionTest, AFrameDeliversItsQuotaAndWarnsOfABacklogNowAndThen) {
     Lua("net.maxEventsPerFrame = 0 Post(250)");
     Step();
