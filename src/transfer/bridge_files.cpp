@@ -94,7 +94,7 @@ Task<bool> Download(std::string url, std::string fileName, std::string path, std
     } else {
         co_await request.Send();
     }
-    if (!request.Succeeded()) {
+    if (!MediaUploadClient::IsSuccessfulResponse(request)) {
         Log::Info("download fail :" + fileName);
         co_return false;
     }

@@ -129,7 +129,7 @@ Task<bool> PrepareAuthorization() {
     }
     while (refreshIsPending() && MediaUid() == requestedUid && !HasUploadAuthorization()) co_await NextFrame();
     state.refreshingAuthorization = false;
-    co_return MediaUid() == requestedUid&& HasUploadAuthorization();
+    co_return (MediaUid() == requestedUid) && HasUploadAuthorization();
 }
 
 void AuthorizeLegacyUpload(WebRequest& request, std::string_view objectName) {

@@ -205,7 +205,8 @@ void CleanupStalePackTemps(const Manifest* keep) {
 
 void CleanupUnlistedPackTemps(const Manifest& manifest, const PackList& packs) {
     DeletePackTemps([&](const std::string& path) {
-        return std::ranges::any_of(packs, [&](const auto& pack) { return path == PackTemporaryPath(manifest, pack.FileName); });
+        return std::ranges::any_of(
+            packs, [&](const auto& pack) { return path == PackTemporaryPath(manifest, pack.FileName); });
     });
 }
 

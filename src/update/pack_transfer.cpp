@@ -33,7 +33,8 @@ void Discard(std::string_view path) {
 // An open pack. Paths come from the release and only look entries up: a name in the archive never becomes a path.
 class Pack {
 public:
-    Pack(std::string_view path, const Manifest& manifest) : archive(ZipReader::FromFile(path, MaxPackDirectoryBytes(manifest))) {
+    Pack(std::string_view path, const Manifest& manifest)
+        : archive(ZipReader::FromFile(path, MaxPackDirectoryBytes(manifest))) {
         for (const ZipReader::Entry& entry : archive.Entries()) entries.emplace(ToLower(entry.name), &entry);
     }
 
@@ -64,8 +65,9 @@ private:
 };
 
 // The files that were refused. Raises only when the archive cannot be opened. The pack is deleted either way.
-Task<std::vector<ResourceFile>> Extract(std::string path, const Manifest& manifest, const std::vector<ResourceFile>& files,
-                                        std::string_view entryKind, DownloadProgress& progress) {
+Task<std::vector<ResourceFile>> Extract(std::string path, const Manifest& manifest,
+                                        const std::vector<ResourceFile>& files, std::string_view entryKind,
+                                        DownloadProgress& progress) {
     const ScopeExit discard([&] { Discard(path); });
     Pack pack(path, manifest);
     progress.AddPacked(TotalLength(files));

@@ -202,8 +202,10 @@ TEST_F(BridgeDownloadTest, UpdaterFilesLandInTheirFoldersAndAFailureKeepsTheOldO
     EXPECT_EQ(servers.Web().Requests().back().target, "/a/b.txt?x=1");
     EXPECT_EQ(Told("android:DownLoadFile(web:sub(1, -2), '/a/b.txt', true)"), "version, 1");
 
-    servers.Web().Inject("b.txt", Fault::Cut(2));
-    EXPECT_EQ(Told("android:DownLoadFile(web, 'a/b.txt', false)"), "file, 0");
+    for (const Fault& fault : {Fault::Cut(2), Fault::Status(300)}) {
+        servers.Web().Inject("b.txt", fault, 1);
+        EXPECT_EQ(Told("android:DownLoadFile(web, 'a/b.txt', false)"), "file, 0");
+    }
     EXPECT_EQ(Files::ReadText(Util::DataPath() + "a/b.txt"), "fresh");
     EXPECT_EQ(Files::ReadText(Application::PersistentDataPath() + "/a/b.txt"), "fresh");
 }

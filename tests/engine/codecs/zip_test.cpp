@@ -60,8 +60,9 @@ TEST(Zip, ADirectoryOverItsCapIsRefusedBeforeItIsLoaded) {
     // A 64-bit end record with a directory of 4 GiB, and its locator, behind which the short record counts for nothing.
     std::string zip64(56 + 20, '\0');
     zip64.replace(0, 4, "PK\6\6").replace(44, 1, "\1").replace(56, 4, "PK\6\7");
-    for (const auto& [content, cap] : {std::pair(archive, DirectoryBytes - 1), std::pair(archive + endRecord, DirectoryBytes),
-                                       std::pair(zip64 + endRecord, DirectoryBytes)}) {
+    for (const auto& [content, cap] :
+         {std::pair(archive, DirectoryBytes - 1), std::pair(archive + endRecord, DirectoryBytes),
+          std::pair(zip64 + endRecord, DirectoryBytes)}) {
         EXPECT_RAISES(ZipReader::FromFile(folder.Write("a.zip", content), cap), InvalidDataException, "too long");
     }
 }
