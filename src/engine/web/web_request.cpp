@@ -127,7 +127,6 @@ void WebRequest::SetCertificateHandler(std::shared_ptr<const CertificateHandler>
 
 const std::string& WebRequest::GetUrl() const { return transfer->order.url; }
 int WebRequest::RedirectLimit() const { return transfer->order.redirectLimit; }
-bool WebRequest::HasCertificateHandler() const { return transfer->order.certificateHandler != nullptr; }
 
 bool WebRequest::Completion::IsOver() { return transfer->IsDone(); }
 

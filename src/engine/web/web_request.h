@@ -77,7 +77,6 @@ public:
 
     const std::string& GetUrl() const;
     int RedirectLimit() const;
-    bool HasCertificateHandler() const;
 
     // Ends when the request is done.
     class Completion final : public Wait {
