@@ -20,6 +20,10 @@ MATCHER_P2(IsNearColor, color, tolerance, "") { return IsNear(arg, color, tolera
 }  // namespace
 
 void DrawOffscreen(int width, int height) {
+#if __has_feature(thread_sanitizer)
+    // The sanitizer cannot see how Mesa's drawing threads hand over their work, and would report it as a race.
+    setenv("LP_NUM_THREADS", "0", 1);
+#endif
     Screen::Resize(width, height);
     Window::Open({.headless = true});
 }
