@@ -68,7 +68,7 @@ void ReadPlainForms(std::string_view content, Referral& found) {
 
 void CacheReferralFromClipboard(const std::string& content) {
     if (content.empty() || content == Preferences::GetString(LastRecorded)) return;
-    const std::string path = Util::DataPath() + "regist.txt";
+    const std::string path = Util::DataPath().append(ReferralFileName);
     if (Files::Exists(path)) return;
     const auto referral = TryParseReferral(content);
     if (!referral) return;

@@ -3,8 +3,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace torvane {
+
+// In the resource root: who invited the owner of this installation. Once lost, it is not recorded again.
+inline constexpr std::string_view ReferralFileName = "regist.txt";
 
 // "" on a desktop.
 std::string ReadClipboard();

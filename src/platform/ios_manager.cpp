@@ -11,6 +11,7 @@
 #include "engine/native/ios.h"
 #include "engine/scene/engine.h"
 #include "lua/lua_manager.h"
+#include "platform/device.h"
 #include "platform/relay.h"
 #include "ui/camera_manager.h"
 
@@ -124,15 +125,21 @@ void address(Self, Text adr) {
 }
 
 // A new package brings resources of its own, so the old one's loose files go once it has arrived.
+void DeleteLooseResources(const std::string& folder) {
+    // Off a phone the folder is no copy, but the content that its author is working on.
+    if (!Application::IsMobilePlatform()) return;
+    for (const std::string& name : Files::List(folder)) {
+        if (name != ReferralFileName && !Contains(folder + name, "logo.mp4")) Files::Delete(folder + name);
+    }
+}
+
 void DownProgress(Self, Text progress) {
     const float percent = ReadMessageNumber(progress);
     if (percent == 100) {
         const std::string folder = Util::DataPath();
         Log::Info("下载完成:" + progress);
         Log::Info("游戏资源目录：" + folder);
-        for (const std::string& name : Files::List(folder)) {
-            if (!Contains(folder + name, "logo.mp4")) Files::Delete(folder + name);
-        }
+        DeleteLooseResources(folder);
     }
     ShowDownloadProgress(percent);
 }

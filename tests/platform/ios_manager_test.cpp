@@ -175,16 +175,21 @@ TEST_F(IosManagerTest, AlbumSaveTakesOnlyItsOwnAnswer) {
 
 TEST_F(IosManagerTest, OnlyAFinishedDownloadClearsTheLooseResources) {
     Files::CreateFolder(Util::DataPath() + "lua");
-    for (const char* name : {"logo.mp4", "old.txt", "lua/Main.lua"}) Files::Replace(Util::DataPath() + name, "x");
+    for (const char* name : {"logo.mp4", "old.txt", "regist.txt", "lua/Main.lua"}) Files::Replace(Util::DataPath() + name, "x");
     Deliver("DownProgress", "99.5");
     Deliver("DownProgress", "100%");
     EXPECT_EQ(log.TakeErrors("no number"), 1);
     EXPECT_TRUE(Files::Exists(Util::DataPath() + "old.txt"));
 
     Deliver("DownProgress", "100");
-    EXPECT_THAT(Files::List(Util::DataPath(), true), testing::ElementsAre("logo.mp4", "lua/Main.lua"));
+    EXPECT_THAT(Files::List(Util::DataPath(), true), testing::ElementsAre("logo.mp4", "lua/Main.lua", "regist.txt"));
     EXPECT_EQ(Loading::Current().title, "正在下载中...");
     EXPECT_EQ(Loading::Current().progress, 1);
+
+    RestartOn(RuntimePlatform::Desktop);
+    Files::Replace(Util::DataPath() + "files.txt", "the author's");
+    Deliver("DownProgress", "100");
+    EXPECT_TRUE(Files::Exists(Util::DataPath() + "files.txt"));
 }
 
 }  // namespace
