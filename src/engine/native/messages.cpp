@@ -37,8 +37,17 @@ namespace {
 
 using Inbox = NativeMessageSender::Inbox;
 
+// The bridges are roots. A script's button that happens to be named "android" must not swallow their messages.
+const SceneObject* FindAddressee(std::string_view name) {
+    for (const Transform* root : SceneObject::Roots()) {
+        const SceneObject& object = root->GetSceneObject();
+        if (object.Name() == name && object.ActiveSelf() && object.GetComponent<NativeMessageReceiver>()) return &object;
+    }
+    return SceneObject::Find(name);
+}
+
 void Deliver(const Inbox::Message& message) {
-    const SceneObject* object = SceneObject::Find(message.object);
+    const SceneObject* object = FindAddressee(message.object);
     if (!object) {
         return Log::Error(fmt::format("Native message {}: there is no object '{}'.", message.member, message.object));
     }

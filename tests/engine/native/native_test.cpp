@@ -40,6 +40,14 @@ TEST_F(NativeTest, BadMessageIsLoggedWithoutItsTextAndStopsNoOther) {
     EXPECT_FALSE(log.Has("secret"));
 }
 
+TEST_F(NativeTest, NamesakeInAScreenDoesNotSwallowTheMessagesOfABridge) {
+    SceneObject::Create("android", &SceneObject::Create("Canvas").GetTransform());
+    auto& bridge = SceneObject::Create("android").AddComponent<Listener>();
+    NativeMessageSender().Send("android", "Hear", "code");
+    Step();
+    EXPECT_THAT(bridge.heard, testing::ElementsAre("code"));
+}
+
 TEST_F(NativeTest, ThreadMaySendThroughTheStopAndNeverReachesTheNextEngine) {
     auto& first = SceneObject::Create("ear").AddComponent<Listener>();
     std::jthread phone([sender = NativeMessageSender()](std::stop_token stop) {
