@@ -84,16 +84,21 @@ void Canvas::OnEnable() {
     Slot<CanvasSystem>().Add(*this);
     Graphics::Add(*batch);
     Fit();
-    batch->Invalidate();
-    Invalidate(GetTransform());
+    InvalidateNest();
     RebuildAll();
 }
 
 void Canvas::OnDisable() {
     Slot<CanvasSystem>().Remove(*this);
     Graphics::Remove(*batch);
-    batch->Invalidate();
+    InvalidateNest();
+}
+
+// A canvas that comes or goes changes what the one around it draws, and whether those inside it draw for themselves.
+void Canvas::InvalidateNest() {
     Invalidate(GetTransform());
+    batch->Invalidate();
+    for (Canvas* inner : GetSceneObject().GetComponentsInChildren<Canvas>()) inner->batch->Invalidate();
 }
 
 void Canvas::RebuildAll() {

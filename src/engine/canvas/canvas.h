@@ -64,6 +64,7 @@ private:
     void OnAttach() override;
     void OnEnable() override;
     void OnDisable() override;
+    void InvalidateNest();
     void Fit();
     void FaceCamera(Camera& camera, float height);
     void RebuildAll();

@@ -96,6 +96,27 @@ TEST_F(DrawingTest, EveryKindOfChangeReachesTheScreen) {
     expect({120, 20}, Black, "destruction");
 }
 
+TEST_F(DrawingTest, CanvasThatGetsAnotherAroundItLeavesNoGhost) {
+    SceneObject& around = SceneObject::Create("around");
+    canvas.GetTransform().SetParent(&around.GetTransform());
+    Image& box = Box(canvas, {0, 0, 320, 240}, Red);
+    Step();
+    Canvas& outer = around.AddComponent<Canvas>();
+    outer.SetSortingOrder(-1);
+    Step();
+    box.SetColor(Green);
+    box.GetTransform().SetPosition({160, 120, 0});
+    Step();
+    EXPECT_THAT(PixelAt(240, 180), IsColor(Green));
+    EXPECT_THAT(PixelAt(319, 239), IsColor(Green));
+
+    DestroyImmediate(&outer);
+    box.GetRectTransform().SetAnchoredPosition({});
+    box.GetRectTransform().SetSizeDelta({2000, 2000});
+    Step();
+    EXPECT_THAT(PixelAt(240, 180), IsColor(Green));
+}
+
 TEST_F(DrawingTest, OnlyWhatChangedIsRebuilt) {
     const auto atlas = FramedTexture();
     std::vector<Image*> boxes;
