@@ -44,6 +44,18 @@ TEST_F(Adaptation, OnlyTheKnownPhonesInsetTheirChildren) {
     }
 }
 
+TEST_F(Adaptation, SafeAreaComponentsLeaveTheirPanelAloneEvenOnANotchedPhone) {
+    Restart(RuntimePlatform::IPhone);
+    Screen::Resize(1125, 2436);
+    SceneObject& original = CreateStretched("panel", MakeCanvas().GetTransform());
+    original.AddComponent<IphoneX>();
+    original.AddComponent<SafeAreaPanel>();
+    SceneObject& panel = Instantiate(original, original.GetTransform().Parent());
+    Step();
+    panel.GetComponent<SafeAreaPanel>()->ApplySafeArea();
+    EXPECT_EQ(ScreenBounds(panel.GetRectTransform(), nullptr), SafeAreaUtils::Get());
+}
+
 TEST_F(Adaptation, ChatPanelsFollowTheCanvasAndACameraKeepsItsLeastAspect) {
     Screen::Resize(1024, 768);
     Canvas& canvas = MakeCanvas();

@@ -12,6 +12,9 @@
 namespace torvane {
 namespace {
 
+// Far more than a screen shows: a pool of this size comes from a mistaken page.
+constexpr int MaxCells = 10000;
+
 int Truncate(double value) {
     return static_cast<int>(
         std::clamp<double>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -118,13 +121,13 @@ Vector2 UILoopScroller::CellRect() const { return m_interval + (m_Cell ? m_Cell-
 
 float UILoopScroller::DirectionPos() const { return Content().AnchoredPosition()[IsVertical() ? 1 : 0]; }
 
-Vector2 UILoopScroller::InstantiateSize() {
-    if (m_InstantiateSize == Vector2(0)) {
-        m_InstantiateSize = m_Page;
-        m_InstantiateSize[IsVertical() ? 0 : 1] += static_cast<float>(m_BufferNo);
-    }
-    return m_InstantiateSize;
+// What `InstantiateSize` is, or would now become.
+Vector2 UILoopScroller::PoolSize() const {
+    if (m_InstantiateSize != Vector2(0)) return m_InstantiateSize;
+    return m_Page + (IsVertical() ? Vector2(m_BufferNo, 0) : Vector2(0, m_BufferNo));
 }
+
+Vector2 UILoopScroller::InstantiateSize() { return m_InstantiateSize = PoolSize(); }
 
 int UILoopScroller::InstantiateCount() { return Product(InstantiateSize()); }
 int UILoopScroller::PageCount() const { return Product(m_Page); }
@@ -159,6 +162,8 @@ void UILoopScroller::Check(int entries) const {
     Content();
     if (entries > 0 && !m_Cell)
         throw InvalidOperationException("The list '" + Name() + "' has no template: call SetCell");
+    if (std::min(entries, Product(PoolSize())) > MaxCells)
+        throw InvalidOperationException("The list '" + Name() + "' has too many cells on a page");
 }
 
 void UILoopScroller::Rebuild(int entries, bool rebind) {

@@ -57,8 +57,8 @@ public:
     // The first cell's place, seen from the content's upper left corner.
     void SetOneoff(float x, float y) { m_oneoff = {x, y}; }
 
-    // Both raise InvalidOperationException, and change nothing, when a line has no cells or there is no template or no
-    // content. `requestServer` is called for each line that is passed near the end. `refush` returns to the start.
+    // Both raise InvalidOperationException, and change nothing, when a line has no cells, a page has absurdly many, or
+    // there is no template or no content. `requestServer` is called for each line that is passed near the end. `refush` returns to the start.
     void InitData(int datalength, LuaFunctionHandle showItemBack, LuaFunctionHandle clickCallback,
                   LuaFunctionHandle requestServer);
     void UpdateData(int datalength, bool refush);
@@ -85,6 +85,7 @@ private:
 
     bool IsVertical() const { return direction == Direction::Vertical; }
     int VisibleLines() const;
+    Vector2 PoolSize() const;
     int TotalLines(int entries) const;
     RectTransform& Content() const;
     Vector2 PlaceOf(int64_t entry) const;

@@ -149,6 +149,7 @@ TEST_F(LoopScrollerTest, HandlerThatFailsShrinksOrDestroysTheListDoesNoHarm) {
 
 TEST_F(LoopScrollerTest, UnusableSettingsAreErrors) {
     EXPECT_THAT(LuaError("list:SetPage(5, 0); list:InitData(9, Show)"), ::testing::HasSubstr("at least one cell"));
+    EXPECT_THAT(LuaError("list:SetPage(1e5, 1e4); list:InitData(2e9, Show)"), ::testing::HasSubstr("too many cells"));
     EXPECT_THAT(LuaError("list:SetPage(5, 1); list:SetCell(nil); list:UpdateData(9, true)"),
                 ::testing::HasSubstr("no template"));
     EXPECT_EQ(Show("list.CellScale, content.ChildCount"), "100.0, 0");
@@ -177,7 +178,7 @@ protected:
 };
 
 TEST_F(GridListTest, CellsGoToTheEntriesInTheWindow) {
-    Lua("Start(10)");
+    Lua("cell:AddComponent(Host.ItemRender); Start(10)");
     Step();
     EXPECT_EQ(Show("content.ChildCount, content.SizeDelta.y, view.Vertical"), "8, 500.0, true");
     EXPECT_EQ(Shown(), "0 1 2 3 4 5");
