@@ -83,12 +83,12 @@ void BindQrCodes(const Space& host) {
 
 void BindPictures(const Space& host) {
     using Gif = AnimatedGifTexture;
-    host.Enum<Gif::STATE>("GifState", {{"NONE", Gif::STATE::NONE},
-                                       {"LOADING", Gif::STATE::LOADING},
-                                       {"READY", Gif::STATE::READY},
-                                       {"PLAYING", Gif::STATE::PLAYING},
-                                       {"PAUSE", Gif::STATE::PAUSE}});
+    using enum Gif::STATE;
+    const std::initializer_list<std::pair<const char*, Gif::STATE>> states{
+        {"NONE", NONE}, {"LOADING", LOADING}, {"READY", READY}, {"PLAYING", PLAYING}, {"PAUSE", PAUSE}};
+    host.Enum<Gif::STATE>("GifState", states);
     host.Class<Gif, Component>("AnimatedGifTexture")
+        .Constant("STATE", std::map<std::string, Gif::STATE>(states.begin(), states.end()))
         .Field("rawImage", &Gif::rawImage)
         .Field("gifTextAsset", &Gif::gifTextAsset)
         .Property("state", &Gif::State)

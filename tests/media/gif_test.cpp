@@ -119,7 +119,7 @@ TEST_F(Sticker, AFailedLoadEndsTheTurningCachesNothingAndAGoodOneIsFetchedOnce) 
 
     SetGlobal("other", &MakeSticker());
     Lua("other:StartRoutine(other:SetGifFromUrlCoroutine(url, false))");
-    EXPECT_TRUE(Eval<bool>("other.state == Host.GifState.READY"));
+    EXPECT_TRUE(Eval<bool>("other.state == Host.AnimatedGifTexture.STATE.READY"));
     EXPECT_THAT(servers.Web().Requests(), SizeIs(1));
 }
 
