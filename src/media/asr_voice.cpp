@@ -29,6 +29,10 @@ void AsrVoice::OnClickStartButton() {
     if (!recording) Log::Info("没有声音.....");
 }
 
+void AsrVoice::Update() {
+    if (recording) recording->CloseIfEnded();
+}
+
 void AsrVoice::OnClickStopButton() {
     Log::Info("end record");
     Bytes pcm = recording ? VoiceClips::ToPcm(recording->Samples()) : Bytes();

@@ -24,6 +24,8 @@ public:
     void OnClickStopButton();
     // So far; 0 while it is not recording.
     size_t RecordedSamples() const { return recording ? recording->Count() : 0; }
+    // The microphone is open until the stop, and for no longer than MaxSeconds.
+    bool IsListening() const { return recording && recording->IsOpen(); }
 
     // See "media/voice_clips.h".
     void SavePCMFile(Bytes data, std::string pcmPath, std::string msg, LuaFunctionHandle callback) const;
@@ -31,6 +33,7 @@ public:
     void ToPlayPCM(const std::string& path) const;
 
 private:
+    void Update() override;
     void OnDestroy() override { recording.reset(); }
     Routine RecognizeAndSave(Bytes pcm);
 

@@ -50,11 +50,11 @@ protected:
         setenv("SDL_DISKAUDIODELAY", "1", 1);
     }
 
-    // Records until at least `samples` have been heard.
-    void Record(size_t samples = 1) {
+    // Records until something has been heard.
+    void Record() {
         Lua("voice:OnClickStartButton()");
         const AsrVoice& voice = *Eval<AsrVoice*>("voice");
-        ASSERT_TRUE(StepUntil([&] { return voice.RecordedSamples() >= samples; }));
+        ASSERT_TRUE(StepUntil([&] { return voice.RecordedSamples() > 0; }));
         Lua("voice:OnClickStopButton()");
     }
 
@@ -71,7 +71,9 @@ TEST_F(Voice, ARecordingIsSavedSampleForSampleWithItsTextAndEndsAfterTenSeconds)
     }
     expected.resize(10 * 16000);
     Speak(spoken);
-    Record(expected.size());
+    Lua("voice:OnClickStartButton()");
+    ASSERT_TRUE(StepUntil([&] { return !Eval<AsrVoice*>("voice")->IsListening(); }));
+    Lua("voice:OnClickStopButton()");
     ASSERT_TRUE(AwaitNotes(1));
 
     const std::string note = Notes()[0], path(Split(note, ",")[1]);

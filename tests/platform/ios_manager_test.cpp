@@ -175,7 +175,8 @@ TEST_F(IosManagerTest, AlbumSaveTakesOnlyItsOwnAnswer) {
 
 TEST_F(IosManagerTest, OnlyAFinishedDownloadClearsTheLooseResources) {
     Files::CreateFolder(Util::DataPath() + "lua");
-    for (const char* name : {"logo.mp4", "old.txt", "regist.txt", "lua/Main.lua"}) Files::Replace(Util::DataPath() + name, "x");
+    for (const char* name : {"logo.mp4", "old.txt", "regist.txt", "lua/Main.lua"})
+        Files::Replace(Util::DataPath() + name, "x");
     Deliver("DownProgress", "99.5");
     Deliver("DownProgress", "100%");
     EXPECT_EQ(log.TakeErrors("no number"), 1);

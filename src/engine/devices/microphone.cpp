@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <span>
+#include <utility>
 
 #include "engine/devices/sdl_subsystem.h"
 
@@ -62,7 +63,16 @@ std::unique_ptr<Recording> Recording::Start(const Settings& settings) {
 }
 
 Recording::Recording(std::unique_ptr<State> state) : state(std::move(state)) {}
-Recording::~Recording() { SDL_CloseAudioDevice(state->device); }
+
+Recording::~Recording() {
+    if (IsOpen()) SDL_CloseAudioDevice(state->device);
+}
+
+void Recording::CloseIfEnded() {
+    if (IsOpen() && !state->loop && Count() >= state->capacity) SDL_CloseAudioDevice(std::exchange(state->device, 0));
+}
+
+bool Recording::IsOpen() const { return state->device != 0; }
 
 size_t Recording::Count() const {
     const std::lock_guard lock(state->mutex);

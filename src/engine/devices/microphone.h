@@ -23,6 +23,10 @@ public:
     static std::unique_ptr<Recording> Start(const Settings& settings);
     ~Recording();
 
+    // Lets go of the microphone if the recording does not loop and has reached its end. The samples stay.
+    void CloseIfEnded();
+    bool IsOpen() const;
+
     size_t Count() const;
     // The samples that it holds, oldest first. A loud sound may pass the range from -1 to 1.
     std::vector<float> Samples() const;

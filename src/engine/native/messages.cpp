@@ -41,7 +41,8 @@ using Inbox = NativeMessageSender::Inbox;
 const SceneObject* FindAddressee(std::string_view name) {
     for (const Transform* root : SceneObject::Roots()) {
         const SceneObject& object = root->GetSceneObject();
-        if (object.Name() == name && object.ActiveSelf() && object.GetComponent<NativeMessageReceiver>()) return &object;
+        if (object.Name() == name && object.ActiveSelf() && object.GetComponent<NativeMessageReceiver>())
+            return &object;
     }
     return SceneObject::Find(name);
 }

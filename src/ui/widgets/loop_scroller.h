@@ -58,7 +58,8 @@ public:
     void SetOneoff(float x, float y) { m_oneoff = {x, y}; }
 
     // Both raise InvalidOperationException, and change nothing, when a line has no cells, a page has absurdly many, or
-    // there is no template or no content. `requestServer` is called for each line that is passed near the end. `refush` returns to the start.
+    // there is no template or no content. `requestServer` is called for each line that is passed near the end. `refush`
+    // returns to the start.
     void InitData(int datalength, LuaFunctionHandle showItemBack, LuaFunctionHandle clickCallback,
                   LuaFunctionHandle requestServer);
     void UpdateData(int datalength, bool refush);
