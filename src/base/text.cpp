@@ -64,7 +64,16 @@ char32_t TakeCharacter(std::string_view& text) {
     return IsValidUtf8(sequence) ? utf8::unchecked::peek_next(sequence.begin()) : Replacement;
 }
 
-bool IsValidUtf8(std::string_view text) { return utf8::is_valid(text.begin(), text.end()); }
+bool IsValidUtf8(std::string_view text) {
+    // Scripts and documents are mostly ASCII, which needs no decoding. No longer sequence holds an ASCII byte.
+    const auto isAscii = [](char c) { return (c & 0x80) == 0; };
+    for (auto end = text.begin(); end != text.end();) {
+        const auto begin = std::find_if_not(end, text.end(), isAscii);
+        end = std::find_if(begin, text.end(), isAscii);
+        if (!utf8::is_valid(begin, end)) return false;
+    }
+    return true;
+}
 
 std::string DecodeUtf8Strict(ByteView bytes) {
     if (!IsValidUtf8(AsText(bytes))) throw FormatException("The bytes are not valid UTF-8");
