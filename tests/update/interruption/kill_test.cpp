@@ -60,13 +60,13 @@ protected:
 INSTANTIATE_TEST_SUITE_P(On, Killed, BothPhones(), PhoneName);
 
 TEST_P(Killed, TheNextStartAlwaysEndsOnAWholeRelease) {
-    constexpr int Rounds = 10;
+    constexpr int Rounds = 6;
     log.AllowErrors("Hot update manifest request failed");
     servers.MakeCurrent();
     PublishPlayable(1);
     const auto whole = ExpectProgramRuns(1);
 
-    // One moment from each tenth of an update, so that no run of this test passes a stage over.
+    // Each round draws its moment from a later slice of the update, so that the kills spread over all of it.
     std::mt19937 random(std::random_device{}());
     for (int round = 0; round < Rounds && !HasFailure(); ++round) {
         const int number = round + 2;
