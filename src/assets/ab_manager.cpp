@@ -41,18 +41,19 @@ auto ABManager::Guarded(const std::string& name, F load) {
 }
 
 void ABManager::Initialize() {
-    if (assetbundle) std::exchange(assetbundle, nullptr)->Unload(true);
     const std::string name(GameConst::StreamingAssets), path = Util::DataPath() + name;
     if (!Files::Exists(path)) return;
 
     manifest.reset();
-    assetbundle = AssetBundle::LoadFromFile(path);
+    const auto assetbundle = AssetBundle::LoadFromFile(path);
     if (!assetbundle) return Fail("AssetBundle load returned null: " + path);
     Guarded(name, [&] {
         const auto document = assetbundle->LoadAsset<TextAsset>("AssetBundleManifest");
         if (!document) throw InvalidDataException("The bundle holds no AssetBundleManifest");
         manifest = AssetBundleManifest::Parse(document->Text());
     });
+    // So that the next call, of any manager, reads the file anew.
+    assetbundle->Unload(true);
 }
 
 bool ABManager::HaveBundle(const std::string& abName) {
@@ -149,7 +150,10 @@ bool ABManager::StartLoad(const std::string& abName, const Action<>& waiter) {
         if (!asyncCreateList.contains(name)) {
             LoadDependencies(name);
             const auto record = std::make_shared<CreateAssetBundleAsync>();
-            record->Init(name, std::bind_front(&ABManager::cacheAssetBundle, shared_from_this()));
+            // The manager holds the record, which therefore must not hold the manager.
+            record->Init(name, [weak = weak_from_this()](const std::string& loaded, const auto& bundle) {
+                if (const auto self = weak.lock()) self->cacheAssetBundle(loaded, bundle);
+            });
             asyncCreateList[name] = record;
         }
         asyncCreateList[name]->AddCB(waiter);

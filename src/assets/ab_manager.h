@@ -20,7 +20,8 @@ class Material;
 class Texture;
 
 // Loads the game's bundles from the resource root, each after those it depends on, and keeps them for the whole run.
-// A bundle's name may be given in any case, with or without its extension.
+// A bundle's name may be given in any case, with or without its extension. Managers that load one file share its
+// bundle, and each keeps its own counters.
 //
 // No load raises: a failure is counted and logged, and gives null. Always held by a std::shared_ptr. Main thread only.
 class ABManager : public std::enable_shared_from_this<ABManager> {
@@ -76,7 +77,6 @@ private:
     void Fail(const std::string& message);
 
     std::optional<AssetBundleManifest> manifest;
-    std::shared_ptr<AssetBundle> assetbundle;  // the one that carries the manifest
     std::map<std::string, std::shared_ptr<AssetBundle>> bundles;
     std::map<std::string, std::shared_ptr<CreateAssetBundleAsync>> asyncCreateList;
     int peakBundleCount = 0;

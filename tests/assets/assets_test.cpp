@@ -1,3 +1,4 @@
+#include "assets/ab_manager.h"
 #include "assets/bindings.h"
 #include "assets/resource_manager.h"
 #include "base/files.h"
@@ -135,6 +136,40 @@ TEST_F(AssetsTest, WaitersShareOneLoadAndOneThatFailsStopsNoOther) {
            assert(order == "at once" and ab:LoadAssetBundle("ui/hand") == bundle and ab.CompletedAsyncLoadCount == 1)
            bundle:Unload(true)
            assert(not ab:HaveBundle("ui/hand.assetbundle") and ab.BundleCount == 1 and ab.PeakBundleCount == 2))");
+}
+
+TEST_F(AssetsTest, BundleIsLoadedOnceAndOutlivesTheManagerThatAScriptDropped) {
+    Publish();
+    Lua(R"(template = ab:LoadAsset("ui/hand", "hand")
+           ab = nil
+           collectgarbage()
+           assert(template.Name == "hand")
+           R.CreateAssetBundleAsyncByLua("ui/hand", function() again = R.GetSceneObjectTemplate("ui/hand", "hand") end))");
+    EXPECT_TRUE(TickUntil("again == template"));
+}
+
+TEST_F(AssetsTest, StoppingInTheMiddleOfALoadLetsGoOfItsWaiters) {
+    Publish();
+    auto captured = std::make_shared<int>();
+    const std::weak_ptr watched = captured;
+    ResourceManager::CreateAssetBundleAsync("ui/hand", [kept = std::move(captured)] { ADD_FAILURE(); });
+    Restart();
+    EXPECT_TRUE(watched.expired());
+}
+
+TEST_F(AssetsTest, ManifestIsReadAnewAndItsVariantsFollowThePreference) {
+    Source("manifest/AssetBundleManifest.json", R"({"bundles": {"a": {"dependencies": ["b.sd", "c"]},
+        "b.sd": {"variant": true}, "b.hd": {"variant": true}, "c.hd": {"variant": true}}})");
+    Publish();
+    Files::Move(folder / "content/manifest.assetbundle", folder / "content/StreamingAssets");
+    const auto manager = std::make_shared<ABManager>();
+    EXPECT_THAT(manager->GetAllDependencies("a"), ::testing::IsEmpty());
+    EXPECT_EQ(log.TakeErrors("AssetBundle manifest is not initialized."), 1);
+
+    manager->Initialize();
+    EXPECT_THAT(manager->GetAssetbundleDependencies("a"), ::testing::ElementsAre("b.sd", "c"));
+    manager->variants = {"4k", "hd", "sd"};
+    EXPECT_THAT(manager->GetAssetbundleDependencies("a"), ::testing::ElementsAre("b.hd", "c"));
 }
 
 TEST_F(AssetsTest, DependencyCycleEnds) {

@@ -12,7 +12,7 @@ namespace torvane {
 namespace {
 
 struct LoadedBundles {
-    std::vector<Ref<AssetBundle>> list;
+    std::map<std::string, std::shared_ptr<AssetBundle>> byPath;  // an unloaded one stays as a dead shell
 };
 
 ZipReader ReadArchive(const std::string& path) {
@@ -21,12 +21,10 @@ ZipReader ReadArchive(const std::string& path) {
 
 template <class F>
 std::shared_ptr<AssetBundle> Open(const std::string& path, F readArchive) {
+    auto& loaded = Slot<LoadedBundles>().byPath;
+    if (const auto found = loaded.find(path); found != loaded.end() && IsAlive(found->second)) return found->second;
     try {
-        const auto bundle = std::make_shared<AssetBundle>(path, readArchive());
-        auto& list = Slot<LoadedBundles>().list;
-        std::erase_if(list, [](const Ref<AssetBundle>& each) { return !each; });
-        list.emplace_back(*bundle);
-        return bundle;
+        return loaded[path] = std::make_shared<AssetBundle>(path, readArchive());
     } catch (const Exception& error) {
         Log::Warning("Cannot read the bundle " + path + ": " + error.what());
         return nullptr;
@@ -48,8 +46,8 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) 
 
 std::vector<AssetBundle*> AssetBundle::AllLoaded() {
     std::vector<AssetBundle*> alive;
-    for (const Ref<AssetBundle>& bundle : Slot<LoadedBundles>().list) {
-        if (bundle) alive.push_back(bundle.Get());
+    for (const auto& [path, bundle] : Slot<LoadedBundles>().byPath) {
+        if (IsAlive(bundle)) alive.push_back(bundle.get());
     }
     return alive;
 }

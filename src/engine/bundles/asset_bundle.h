@@ -21,6 +21,7 @@ public:
     static constexpr uint64_t MaxFileBytes = 512 << 20;
     static constexpr uint64_t MaxEntryBytes = 128 << 20;
 
+    // The engine keeps the bundle until it is unloaded, and gives that one to whoever asks for its path meanwhile.
     // Null, with the reason in the log, when the file cannot be read or is no bundle.
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path);
     // The loaded bundle whose path ends with `name`, or null.
