@@ -245,6 +245,10 @@ void File::Write(ByteView bytes) {
     }
 }
 
+void File::Shorten(uint64_t length) {
+    if (ftruncate(descriptor, static_cast<off_t>(length)) != 0) Fail("shorten", path);
+}
+
 void File::Sync() {
     if (fsync(descriptor) != 0) Fail("sync", path);
 }

@@ -78,6 +78,8 @@ public:
     // Fills `buffer` as far as the file goes and returns the number of bytes read.
     size_t Read(std::span<uint8_t> buffer);
     void Write(ByteView bytes);
+    // Drops what lies beyond `length`.
+    void Shorten(uint64_t length);
     void Sync();
     // Closes now, so that a failure to do so is seen.
     void Close();

@@ -11,7 +11,14 @@ namespace {
 
 void Append(const std::string& path, const std::string& text) {
     Files::File file(path, Files::File::Mode::Append);
-    file.Write(AsBytes(text));
+    const uint64_t length = file.Length();
+    try {
+        file.Write(AsBytes(text));
+    } catch (const IOException&) {
+        // Scripts parse a file's lines as one document, so half a line would cost them all the others.
+        file.Shorten(length);
+        throw;
+    }
     file.Sync();
     file.Close();
 }

@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "base/files.h"
 #include "base/text.h"
 #include "chat/bindings.h"
@@ -67,6 +71,21 @@ TEST_F(ChatFiles, TheStopWaitsForTheQueueAndAFailureEndsOnlyItsOwnWrite) {
            C:SetUid('6'))");
     engine->Stop();
     EXPECT_EQ(Raw("9/p20240309.json").size(), 500);
+    EXPECT_EQ(log.TakeErrors("Chat file write failed"), 1);
+}
+
+TEST_F(ChatFiles, ALineThatDoesNotFitOnTheDiskLeavesNoPieceBehind) {
+    rlimit usual;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &usual), 0);
+    const rlimit full{10, usual.rlim_max};
+    const auto onOverrun = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    Lua(R"(C:WriteMessage('9', '{"n":1}'); C:WriteMessage('9', '{"n":2}'); C:ToGetFiles('9'))");
+    setrlimit(RLIMIT_FSIZE, &usual);
+    std::signal(SIGXFSZ, onOverrun);
+
+    Lua(R"(C:WriteMessage('9', '{"n":3}'))");
+    EXPECT_EQ(Show("C:GetChatContent('9', '20240309')"), R"({"n":1},{"n":3})");
     EXPECT_EQ(log.TakeErrors("Chat file write failed"), 1);
 }
 
