@@ -67,12 +67,4 @@ std::string EscapeUrlComponent(std::string_view text) {
     return escaped.get();
 }
 
-std::string UnescapeUrlComponent(std::string_view text) {
-    if (text.empty()) return "";
-    int length = 0;
-    const CurlText plain(curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &length), &curl_free);
-    if (!plain) throw std::bad_alloc();
-    return std::string(plain.get(), length);
-}
-
 }  // namespace torvane

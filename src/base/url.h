@@ -31,6 +31,5 @@ std::optional<std::string> ResolveUrl(const std::string& base, const std::string
 
 // Percent-encodes everything but letters, digits and "-._~".
 std::string EscapeUrlComponent(std::string_view text);
-std::string UnescapeUrlComponent(std::string_view text);
 
 }  // namespace torvane

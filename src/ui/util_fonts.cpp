@@ -37,6 +37,11 @@ std::shared_ptr<Font> ReplacementFor(const std::shared_ptr<Font>& present) {
     return IsLegacyRuntimeUIFont(present.get()) ? GetRuntimeChineseFont() : nullptr;
 }
 
+std::shared_ptr<Font> GetRuntimeLabelFont() {
+    const std::shared_ptr<Font> chinese = GetRuntimeChineseFont();
+    return chinese ? chinese : Font::Builtin();
+}
+
 void GatherOldCaptions(const Transform& parent, std::vector<SceneObject*>& captions) {
     for (const Transform* child : parent.Children()) {
         if (child->Name() == RuntimeLabelName) continue;
@@ -72,8 +77,7 @@ Text& CreateRuntimeLabel(Transform& container) {
 void EnsureRuntimeLabel(Transform& container, std::string_view caption, bool visible) {
     const Transform* existing = container.Find(RuntimeLabelName);
     Text& label = existing ? existing->GetSceneObject().GetOrAddComponent<Text>() : CreateRuntimeLabel(container);
-    const std::shared_ptr<Font> chinese = GetRuntimeChineseFont();
-    label.SetFont(chinese ? chinese : Font::Builtin());
+    label.SetFont(GetRuntimeLabelFont());
     label.SetText(std::string(caption));
     label.GetTransform().SetAsLastSibling();
     label.GetSceneObject().SetActive(visible);

@@ -82,7 +82,6 @@ TEST(Url, NamesTheHostThatWouldBeFetched) {
         EXPECT_FALSE(Url::Parse(text)) << text;
     }
     EXPECT_EQ(EscapeUrlComponent("a b/中~\0"sv), "a%20b%2F%E4%B8%AD~%00");
-    EXPECT_EQ(UnescapeUrlComponent("a%20b+%00%"), "a b+\0%"sv);
 }
 
 TEST(DateTime, KnowsLeapDaysAndTimesBefore1970AndItsOwnRange) {

@@ -14,11 +14,7 @@ namespace {
 
 constexpr int DefaultFrameRate = 60;
 
-std::string AbsoluteFolder(const std::string& path) {
-    std::string full = Files::FullPath(path.empty() ? "." : path);
-    if (full.size() > 1 && full.ends_with('/')) full.pop_back();
-    return full;
-}
+std::string AbsoluteFolder(const std::string& path) { return Files::FullPath(path.empty() ? "." : path); }
 
 }  // namespace
 
