@@ -15,8 +15,10 @@ namespace torvane {
 // waits for the calls that have begun and drops the rest.
 class OnWorkers final : public Wait {
 public:
-    OnWorkers(size_t count, std::function<void(size_t)> job) : count(count), job(std::move(job)) {
-        for (size_t i = 0; i < std::min<size_t>(count, MaxThreads); ++i) pool.Add([this] { Work(); });
+    // With one thread the calls follow each other in order.
+    OnWorkers(size_t count, std::function<void(size_t)> job, size_t threads = MaxThreads)
+        : count(count), job(std::move(job)) {
+        for (size_t i = 0; i < std::min(count, threads); ++i) pool.Add([this] { Work(); });
     }
     explicit OnWorkers(std::function<void()> job) : OnWorkers(1, [job = std::move(job)](size_t) { job(); }) {}
     ~OnWorkers() override { next = count; }
