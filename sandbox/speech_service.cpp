@@ -58,7 +58,9 @@ void ServeSpeech(HttpServer& server) {
 
 void ServeMadeMedia(HttpServer& server) {
     server.Route("GET", StickerPath, [](const Request&) {
-        return Response{.body = std::string(AsText(RollingDie().Encode())), .contentType = "image/gif"};
+        // Drawing it takes far longer than sending it.
+        static const std::string sticker(AsText(RollingDie().Encode()));
+        return Response{.body = sticker, .contentType = "image/gif"};
     });
     server.Route("GET", GreetingPath, [](const Request&) {
         const std::vector<int16_t> samples = Hum("快来一起玩吧");
