@@ -77,7 +77,8 @@ Task<std::vector<ResourceFile>> Extract(std::string path, const Manifest& manife
             std::span(files).subspan(first, std::min(PackedExtractionYieldInterval, files.size() - first));
         std::vector<std::optional<std::string>> errors(batch.size());
         // A call for each file, so that a quit waits for one file and not for the whole batch.
-        co_await OnWorkers(batch.size(), [&](size_t i) { errors[i] = pack.TryExtractPackedFile(batch[i]); }, /*threads=*/1);
+        co_await OnWorkers(
+            batch.size(), [&](size_t i) { errors[i] = pack.TryExtractPackedFile(batch[i]); }, /*threads=*/1);
         for (size_t i = 0; i < batch.size(); ++i) {
             if (!errors[i]) {
                 progress.CompleteFile(batch[i]);
