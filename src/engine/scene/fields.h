@@ -146,6 +146,7 @@ public:
         const auto found = types.find(name);
         return found == types.end() ? nullptr : found->second;
     }
+    const auto& Types() const { return types; }
 
 private:
     std::map<std::string, const ComponentType*, std::less<>> types;
