@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <ranges>
+#include <thread>
 
 #include "base/files.h"
 #include "base/pattern.h"
@@ -158,6 +160,12 @@ private:
             reply.read = [=, this](uint64_t offset, Buffer buffer) -> size_t {
                 if (offset < amount) return read(offset, AtMost(buffer, amount - offset));
                 return kind == Fault::Kind::Stall && AwaitClearing(since) ? read(offset, buffer) : 0;
+            };
+        } else if (kind == Fault::Kind::Slow) {
+            reply.read = [=](uint64_t offset, Buffer buffer) {
+                constexpr int PiecesPerSecond = 25;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000 / PiecesPerSecond));
+                return read(offset, AtMost(buffer, std::max<uint64_t>(amount / PiecesPerSecond, 1)));
             };
         } else if (kind == Fault::Kind::Tamper) {
             reply.read = [=](uint64_t offset, Buffer buffer) {

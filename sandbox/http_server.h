@@ -55,12 +55,14 @@ struct Response {
 
 // One way to get an answer wrong. Offsets count from the start of the body that is sent.
 struct Fault {
-    enum class Kind { Hang, Stall, Cut, Tamper, Pad, IgnoreRange, Replace };
+    enum class Kind { Hang, Stall, Slow, Cut, Tamper, Pad, IgnoreRange, Replace };
 
     // Sends nothing until the faults are cleared, and then answers.
     static Fault Hang() { return {Kind::Hang}; }
     // Sends the headers and that many bytes, and the rest once the faults are cleared.
     static Fault Stall(uint64_t afterBytes = 0) { return {Kind::Stall, afterBytes}; }
+    // Sends the body at about that rate.
+    static Fault Slow(uint64_t bytesPerSecond) { return {Kind::Slow, bytesPerSecond}; }
     // Closes the connection after that many bytes.
     static Fault Cut(uint64_t afterBytes = 0) { return {Kind::Cut, afterBytes}; }
     // Inverts one byte.

@@ -13,7 +13,7 @@ namespace torvane {
 namespace {
 
 constexpr void (*Painters[])(Gallery&) = {
-    PaintCards, PaintEffects, PaintTable, PaintStart, PaintEmoji,
+    PaintCards, PaintEffects, PaintStart, PaintEmoji,
 };
 
 std::string Literal(ByteView bytes) {

@@ -13,7 +13,6 @@ using Gallery = std::map<std::string, Picture>;
 
 void PaintCards(Gallery& gallery);
 void PaintEffects(Gallery& gallery);
-void PaintTable(Gallery& gallery);
 void PaintStart(Gallery& gallery);
 void PaintEmoji(Gallery& gallery);
 

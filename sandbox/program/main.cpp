@@ -24,6 +24,7 @@ struct Options {
     std::string content;
     std::pair<std::string, std::string> pack;
     bool legacy = false;
+    int rate = 0;
     std::vector<std::string> command;
 };
 
@@ -94,6 +95,7 @@ int Serve(Options options) {
     Sandbox sandbox(options.folder, options.folder + "/keys");
     sandbox.Web().KeepRequests(false);
     sandbox.Login().KeepRequests(false);
+    if (options.rate > 0) sandbox.Web().Inject(ResourcesPath, Fault::Slow(options.rate * uint64_t{1024}));
     Publish(sandbox, options);
 
     const std::vector<std::string> arguments = sandbox.Arguments();
@@ -123,6 +125,8 @@ int main(int argc, char** argv) {
         ->type_name("SOURCES CONTENT");
     app.add_option("--publish", options.content, "A folder to publish as the current release of both phones")
         ->check(CLI::ExistingDirectory);
+    app.add_option("--rate", options.rate, "Serve each file of a release at so many KiB a second")
+        ->check(CLI::PositiveNumber);
     app.add_flag("--legacy", options.legacy, "Configure the game server without TLS");
     app.add_option("command", options.command,
                    "After --: the app to run, with the options that lead it here added. The sandbox ends with it.");

@@ -1,7 +1,6 @@
 -- What the host calls once everything stands, and when the app leaves or returns to the front.
 local LoginManager = require "Logic/LoginManager"
 local Screens = require "Logic/Screens"
-local Tour = require "Logic/Tour"
 require "Logic/FBWords"
 
 Game = {}
@@ -10,8 +9,9 @@ function Game.OnInitOK()
     GameManager.Instance.CanCheck = true
     Util.HideLoading()
     print("[Sample] ready")
-    LoginManager.SignIn()
-    if Tour.IsWanted() then Tour.Play() else Screens.Open("Lobby") end
+    Host.Version.ShowVersion(Application.Version)
+    LoginManager.signedIn:add(function() Screens.Open("Lobby") end)
+    Screens.Open("SignIn")
 end
 
 SessionLifecycleManager = {}

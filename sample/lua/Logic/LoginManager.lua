@@ -1,10 +1,10 @@
--- Signs the player in: through WeChat on a phone, and as a guest on a desktop. Android's secure store remembers the
--- account, so that only the first start asks. Screens read `LoginManager.uid`, or hear it from `LoginManager.signedIn`.
+-- Signs the player in: as a guest, or on a phone through WeChat. Android's secure store remembers the account, so that
+-- only the first start asks. Screens read `LoginManager.uid`, and hear of the outcome from `signedIn` and `failed`.
 local Signal = require "Logic/Signal"
 
 local Platform = Ploxa.RuntimePlatform
 
-LoginManager = { signedIn = Signal.new() }
+LoginManager = { signedIn = Signal.new(), failed = Signal.new() }
 
 -- A real server would find the account from the code. The sandbox lets anybody be any account.
 local WECHAT_ACCOUNT, GUEST_ACCOUNT = "10001", "10002"
@@ -14,24 +14,32 @@ local function login(request, onDone)
         local account = json.decode(reply)
         Util.MediaUid, Util.MediaUploadToken = account.uid, account.mediaToken
         if onDone then onDone(account.uid) end
-    end, function(reason) print("[Sample] the sign-in failed: " .. reason) end)
+    end, function(reason)
+        print("[Sample] the sign-in failed: " .. reason)
+        LoginManager.failed:fire()
+    end)
 end
 
 local function enter(request, how)
     login(request, function(uid)
         LoginManager.uid = uid
         if Application.Platform == Platform.Android then Util.WriteSecureLoginData("history", uid) end
-        print(("[Sample] signed in as %s %s"):format(uid, how))
+        print(("[Sample] account %s signed in %s"):format(uid, how))
         LoginManager.signedIn:fire(uid)
     end)
 end
 
-function LoginManager.SignIn()
-    if Application.Platform == Platform.IPhone then return Host.IOSManager.WeChatLogin() end
-    if Application.Platform ~= Platform.Android then return enter({ uid = GUEST_ACCOUNT }, "without a phone") end
+-- Whether there is a remembered account to sign in with.
+function LoginManager.Resume()
+    local remembered = Application.Platform == Platform.Android and Util.ReadSecureLoginData("history") or ""
+    if remembered ~= "" then enter({ uid = remembered }, "from the secure store") end
+    return remembered ~= ""
+end
 
-    local remembered = Util.ReadSecureLoginData("history") or ""
-    if remembered ~= "" then return enter({ uid = remembered }, "from the secure store") end
+function LoginManager.SignInAsGuest() enter({ uid = GUEST_ACCOUNT }, "as a guest") end
+
+function LoginManager.SignInThroughWeChat()
+    if Application.Platform == Platform.IPhone then return Host.IOSManager.WeChatLogin() end
     Host.AndroidManager.GetInstance():WeChatLogin()
 end
 

@@ -4,7 +4,7 @@ local Ui = require "Logic/Ui"
 
 local Screens = {}
 
--- What the lobby offers and the tour visits: { module = "Name", title = "...", note = "...", picture = "a sprite" }.
+-- What the lobby offers: { module = "Name", title = "...", note = "...", picture = "a sprite" }.
 Screens.Menu = {
     { module = "Chat", title = "聊天", note = "表情、贴图与聊天记录", picture = "start/red-dragon" },
     { module = "Table", title = "牌桌", note = "翻牌、搓牌与特效", picture = "pk/0" },
@@ -21,9 +21,10 @@ function Screens.Open(name)
     end
     current, root = screen, Ui.Node(CameraManager.Instance.BottomCanvas.SceneObject, name)
     screen.Open(root)
-    if name ~= "Lobby" then
-        Ui.Button(root, "返回", { 200, -80, 200, 80, anchor = { 0, 1 } }, function() Screens.Open("Lobby") end)
-    end
+end
+
+function Screens.AddBackButton(parent)
+    Ui.Button(parent, "返回", { 190, -80, 200, 80, anchor = { 0, 1 } }, function() Screens.Open("Lobby") end)
 end
 
 return Screens

@@ -31,6 +31,14 @@ function Ui.Image(parent, name, box, sprite, color)
     return image
 end
 
+-- A sprite in its own proportions. Gives its transform.
+function Ui.Picture(parent, sprite, x, y, height)
+    local picture = Ui.Image(parent, "picture", { x, y, 0, 0 }, sprite)
+    local size = picture.Sprite.Rect
+    picture.Transform.SizeDelta = Vector2(height * size.width / size.height, height)
+    return picture.Transform
+end
+
 function Ui.Label(parent, text, box, size, color, alignment)
     local label = Ui.Node(parent, "label", box):AddComponent(Ploxa.Text)
     label.Text, label.FontSize, label.Color = text, size, color or Ui.Cream
@@ -55,6 +63,8 @@ function Ui.ScrollView(parent, name, box, color)
     local object = color and Ui.Image(parent, name, box, "start/rounded", color).SceneObject or Ui.Node(parent, name, box)
     local viewport = Ui.Node(object, "Viewport")
     viewport:AddComponent(Ploxa.RectMask)
+    -- What scrolls keeps clear of a background's round corners.
+    if color then viewport.Transform.SizeDelta = Vector2(0, -24) end
     local view, content = object:AddComponent(Ploxa.ScrollView), Ui.Node(viewport, "Content").Transform
     content.AnchorMin, content.Pivot = Vector2(0, 1), Vector2(0, 1)
     view.Viewport, view.Content = viewport.Transform, content

@@ -1,6 +1,8 @@
 -- A conversation with an input box, emoji and stickers. A message is plain text in which "[name]" stands for a picture;
 -- tags are made only when it is shown, so that nobody can send any.
+local ChatBox = require "Logic/ChatBox"
 local ChatHistory = require "Logic/ChatHistory"
+local Screens = require "Logic/Screens"
 local Ui = require "Logic/Ui"
 
 local Resources = Host.ResourceManager
@@ -10,15 +12,21 @@ local Chat = {}
 local TEMPLATES, PICTURES = "ui/chat", "ui/texture/app"
 local EMOJI = { "smile", "laugh", "wink", "sad", "cry", "angry", "wow", "cool", "love", "sleep", "heart", "star" }
 local STICKERS = { "zhong", "fa", "dong", "coin" }
-local FONT_SIZE, MAX_WIDTH, MAX_PARTS, MARGIN, PADDING, AVATAR = 36, 860, 120, 28, 24, 84
+local FONT_SIZE, MAX_WIDTH, MARGIN, PADDING, AVATAR = 36, 860, 28, 24, 84
 local INK = Ui.Rgb(0x23302B)
+-- The sandbox's gateway only echoes, so the friend's answers are made here.
+local ANSWERS = {
+    "好呀，老地方，8888 号房。输的人请夜宵，赢的人负责点菜，谁也不许半路溜走[wink]",
+    "那就等着收你的 [coin] 啦",
+    "牌都码好了，就差你[laugh]",
+}
 
 local pictureSize = {}
 for _, name in ipairs(EMOJI) do pictureSize[name] = 40 end
 for _, name in ipairs(STICKERS) do pictureSize[name] = 64 end
 
-local view, box, caret
-local draft = {} -- a character or a picture's token each, so that a backspace takes a whole one
+local view, box
+local delivered = 0
 
 local function escape(message) return (message:gsub("<", "＜")) end
 
@@ -76,50 +84,23 @@ local function addBubble(sender, message)
 end
 
 local function say(sender, message)
-    message = Util.FilterKeyWordReplace(message, "*")
     ChatHistory.Add(sender, message)
-    addBubble(sender, message)
+    if view then addBubble(sender, message) end
 end
 
-local function showDraft()
-    if #draft > 0 then box:ReplaceAllText((withQuads(table.concat(draft), 50))) else box:CleanAllText() end
-    box.canInput = #draft < MAX_PARTS
-    caret.SceneObject:SetActive(#draft > 0)
+local function onDelivered(reply)
+    if not reply then return end
+    delivered = delivered + 1
+    print(("[Sample] the gateway took message %d"):format(delivered))
+    say(ChatHistory.FRIEND, ANSWERS[(delivered - 1) % #ANSWERS + 1])
 end
 
-local function append(part)
-    if #draft < MAX_PARTS then draft[#draft + 1] = part end
-    showDraft()
-end
-
-local function backspace()
-    draft[#draft] = nil
-    showDraft()
-end
-
+-- While there is no connection the draft stays in the box.
 local function send()
-    local message = table.concat(draft)
-    if message:find("%S") then say(ChatHistory.ME, message) end
-    draft = {}
-    showDraft()
-end
-
--- The host calls this for the return key.
-ChatPart = { OnSendKeyboardInter = send }
-
-local function addBox(root)
-    local field = Ui.Image(root, "field", { -130, -412, 1340, 88 }, "start/rounded", Ui.Rgb(0xFBF6E9)).SceneObject
-    box = instantiate("box", field):GetComponent(Host.KeyBoard)
-    box:InputWordsInit(append, backspace)
-    EventTriggerListener.Get(field).onLuaClick = function() box:OpenKeyBoard() end
-
-    -- The line slides left as far as keeps the caret in the box. Its marker is reported a quarter of its size late.
-    local line = box.Transform:Find("line")
-    caret = line:Find("caret")
-    line:Find("text"):GetComponent(Host.RichText):InputDataInit(nil, function(x)
-        caret.AnchoredPosition = Vector2(x - 55 / 4 + 3, 0)
-        line.AnchoredPosition = Vector2(math.min(0, line.Rect.width - x), 0)
-    end)
+    local message = Util.FilterKeyWordReplace(box:Draft(), "*")
+    if not message:find("%S") or not Network.Request(Network.Commands.Chat, { text = message }, onDelivered) then return end
+    say(ChatHistory.ME, message)
+    box:Clear()
 end
 
 local function addPictureBar(root)
@@ -127,7 +108,7 @@ local function addPictureBar(root)
     for i, name in ipairs(names) do
         local image = Ui.Image(root, name, { (i - (#names + 1) / 2) * 100, -316, 68, 68 })
         image.Sprite = Resources.GetSprite(PICTURES, name)
-        Ui.OnClick(image.SceneObject, function() append("[" .. name .. "]") end)
+        Ui.OnClick(image.SceneObject, function() box:Append("[" .. name .. "]") end)
     end
 end
 
@@ -137,10 +118,11 @@ function Chat.Open(root)
     view = Ui.ScrollView(root, "messages", { 0, 67, 1600, 660 }, Ui.Shade)
     view.Horizontal, view.Content.SizeDelta = false, Vector2(0, MARGIN)
     addPictureBar(root)
-    addBox(root)
+    local field = Ui.Image(root, "field", { -130, -412, 1340, 88 }, "start/rounded", Ui.Rgb(0xFBF6E9)).SceneObject
+    box = ChatBox.Make(field, function(draft) return (withQuads(draft, 50)) end, send)
     Ui.Button(root, "发送", { 685, -414, 230, 92 }, send)
+    Screens.AddBackButton(root)
 
-    draft = {}
     local history = ChatHistory.Load()
     for _, row in ipairs(history) do addBubble(row.fromPlayerUid, row.message) end
     if #history == 0 then
@@ -149,12 +131,6 @@ function Chat.Open(root)
     end
 end
 
-function Chat.Demonstrate()
-    say(ChatHistory.ME, "马上到[cool] 这回不许说我是笨蛋[laugh][laugh]")
-    say(ChatHistory.FRIEND, "好呀，老地方，8888 号房。输的人请夜宵，赢的人负责点菜，谁也不许半路溜走[wink]")
-    say(ChatHistory.ME, "[zhong][zhong][zhong] 等着交 [coin] 吧")
-    for _, part in ipairs { "一", "言", "为", "定", "[heart]", "[dong]" } do append(part) end
-    WaitForSeconds(0.2)
-end
+function Chat.Close() view = nil end
 
 return Chat

@@ -1,4 +1,5 @@
 -- What friends send each other: voice clips, an animated sticker and an invitation as a QR code.
+local Screens = require "Logic/Screens"
 local Ui = require "Logic/Ui"
 
 local Friends = {}
@@ -30,7 +31,7 @@ end
 local function addCaption(card, text) return Ui.Label(card, text, { 0, -280, 500, 90 }, 30, Ui.Mint) end
 
 local function listen()
-    say("收听好友的语音…")
+    say(Application.Platform == Ploxa.RuntimePlatform.Desktop and "语音只能在手机上播放" or "收听好友的语音…")
     voice:SaveFromServerPCM(SANDBOX .. "/made/greeting.pcm")
 end
 
@@ -47,7 +48,7 @@ local function addVoice(card)
     settings.TokenUrl = SANDBOX .. "/speech/token"
     settings.RecognitionUrl = SANDBOX .. "/speech/recognize"
     settings.SynthesisUrl = SANDBOX .. "/speech/synthesize"
-    chat:SetUid(LoginManager.uid or "guest")
+    chat:SetUid(LoginManager.uid)
 
     voice, speaker, recording = chat:AddComponentAsrVoice(card), card:AddComponent(Host.TtsVoice), false
     for _, component in ipairs { voice, speaker } do component.APIKey, component.SecretKey = API_KEY, SECRET_KEY end
@@ -85,14 +86,9 @@ function Friends.Open(root)
     addVoice(addCard(root, -580, "语音"))
     addSticker(addCard(root, 0, "动态贴图"))
     addInvitation(addCard(root, 580, "邀请码"))
+    Screens.AddBackButton(root)
 end
 
 function Friends.Close() status = nil end
-
-function Friends.Demonstrate()
-    listen()
-    speak()
-    WaitForSeconds(1.5)
-end
 
 return Friends

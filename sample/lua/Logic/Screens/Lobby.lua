@@ -1,5 +1,4 @@
--- The first screen: a pager of notices, a door to each other screen, and a long list of rooms that grows as it is
--- scrolled.
+-- A pager of notices, a door to each other screen, and a long list of rooms that grows as it is scrolled.
 local Screens = require "Logic/Screens"
 local Ui = require "Logic/Ui"
 
@@ -21,13 +20,6 @@ local function showConnection()
     status.Text = Network.connected and "<color=#7be0a8>●</color> 已连接" or "<color=#f0a35e>●</color> 连接中…"
 end
 
-local function addPicture(parent, sprite, x, y, height)
-    local picture = Ui.Image(parent, "picture", { x, y, 0, 0 }, sprite)
-    local size = picture.Sprite.Rect
-    picture.Transform.SizeDelta = Vector2(height * size.width / size.height, height)
-    return picture.Transform
-end
-
 local function addPager(root)
     local view = Ui.ScrollView(root, "notices", { LEFT, 110, LEFT_WIDTH, 400 })
     view.Vertical, view.Content.AnchorMax = false, Vector2(0, 1)
@@ -41,7 +33,7 @@ local function addPager(root)
         Ui.Label(page, notice.title, { -160, 80, 500, 100 }, 76, Ui.Gold, Left).FontStyle = Ploxa.FontStyle.Bold
         Ui.Label(page, notice.note, { -160, -45, 500, 130 }, 38, Ui.Cream, Left).LineSpacing = 1.2
         for k, card in ipairs(notice.cards) do
-            addPicture(page, card, 30 + 140 * k, 0, 280).LocalEulerAngles = Vector3(0, 0, 30 - 20 * k)
+            Ui.Picture(page, card, 30 + 140 * k, 0, 280).LocalEulerAngles = Vector3(0, 0, 30 - 20 * k)
         end
 
         local dot = Ui.Image(dots, "dot", { (i - (#NOTICES + 1) / 2) * 36, 0, 18, 18 }, "start/rounded", Ui.Rgb(0xFFFFFF, 0.3))
@@ -59,7 +51,7 @@ local function addDoors(root)
     for i, entry in ipairs(Screens.Menu) do
         local x = LEFT + (i - (#Screens.Menu + 1) / 2) * (width + GAP)
         local door = Ui.Image(root, entry.module, { x, -290, width, 340 }, "start/rounded", Ui.Shade).SceneObject
-        addPicture(door, entry.picture, 0, 58, 170)
+        Ui.Picture(door, entry.picture, 0, 58, 170)
         Ui.Label(door, entry.title, { 0, -68, width, 60 }, 44, Ui.Gold).FontStyle = Ploxa.FontStyle.Bold
         local note = Ui.Label(door, entry.note, { 0, -124, width - 24, 36 }, 26, Ui.Mint)
         note.BestFit, note.BestFitMaxSize = true, 26
@@ -107,8 +99,15 @@ local function addRooms(root)
     list:SetPage(6, 1)
     list:SetBufferNo(3)
     list:SetInterval(0, 14)
-    list:SetOneoff(20, -10)
+    list:SetOneoff(20, -4)
     list:InitData(fetched, show, book, fetchMore)
+end
+
+local function addAccount(root)
+    local avatar = Ui.Image(root, "avatar", { -822, 430, 96, 96 }, "start/rounded", Ui.Rgb(0xC8892B))
+    Ui.Label(avatar.SceneObject, "我", nil, 46)
+    Ui.Label(root, "ID " .. LoginManager.uid, { -604, 454, 300, 46 }, 36, Ui.Cream, Left)
+    status = Ui.Label(root, "", { -604, 406, 300, 40 }, 28, Ui.Mint, Left)
 end
 
 function Lobby.Open(root)
@@ -118,18 +117,12 @@ function Lobby.Open(root)
     addPager(root)
     addDoors(root)
     addRooms(root)
+    addAccount(root)
 
-    status = Ui.Label(root, "", { 300, 44, 400, 40, anchor = { 0, 0 } }, 28, Ui.Mint, Left)
     showConnection()
     Network.events:add(showConnection)
-    Host.Version.ShowVersion(Application.Version)
 end
 
 function Lobby.Close() Network.events:remove(showConnection) end
-
-function Lobby.Demonstrate()
-    rooms.Velocity = Vector2(0, 9000)
-    WaitForSeconds(0.6)
-end
 
 return Lobby

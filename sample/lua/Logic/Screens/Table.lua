@@ -1,9 +1,12 @@
 -- A card to peel or to rub open. Its screen and effects are the templates of one bundle.
+local Screens = require "Logic/Screens"
 local Ui = require "Logic/Ui"
 
 local Table = {}
 
 local bundle = "ui/table"
+-- The first card completes the hand.
+local HAND, FIRST_CARD = { 9, 10, 11, 12 }, 0
 local screen, peelCard, poker
 
 local function part(path) return screen.Transform:Find(path).SceneObject end
@@ -19,26 +22,43 @@ local function celebrate()
     part("sparks"):SetActive(true)
 end
 
--- Clears the table for one of the two ways of opening a card, and draws the card.
+-- Clears the table for one of the two ways of opening a card.
 local function deal(place, hint)
     for _, name in ipairs { "seat", "rub", "sparks" } do part(name):SetActive(name == place) end
     setHint(hint)
-    return math.random(0, 51)
 end
 
-local function dealToPeel()
-    local card = deal("seat", "按住牌的任意一边，向对面掀开")
+local function draw()
+    local card = math.random(0, 51 - #HAND)
+    return card < HAND[1] and card or card + #HAND
+end
+
+local function dealToPeel(card)
+    deal("seat", "按住牌的任意一边，向对面掀开")
     poker:Reset()
     poker.pokerFace:GetComponent(Ploxa.Image).Sprite = Ploxa.Resources.LoadSprite("pk/qsz" .. card)
     poker.Num1.Sprite = Ploxa.Resources.LoadSprite("pk/num" .. card)
     poker.Num2.Sprite = poker.Num1.Sprite
 end
 
-local function dealToRub()
-    local card = deal("rub", "在屏幕上向任意方向长长地一搓")
+local function dealToRub(card)
+    deal("rub", "在屏幕上向任意方向长长地一搓")
     local rubCard = SceneObject.Find("UIEffectCamera/rub_card"):GetComponent(Host.CreatCard)
     rubCard:SetPuke("", "pk/qsz" .. card, "pk/" .. card)
     rubCard.onLuaFinishHandler = celebrate
+end
+
+local function addHand()
+    for i, card in ipairs(HAND) do
+        local offset = i - (#HAND + 1) / 2
+        local function lay(shift)
+            local picture = Ui.Picture(part("hand"), "pk/" .. card, 52 * offset - shift, -6 * offset * offset - shift, 230)
+            picture.LocalEulerAngles = Vector3(0, 0, -9 * offset)
+            return picture:GetComponent(Ploxa.Image)
+        end
+        lay(4).Color = Ui.Rgb(0x000000, 0.25)
+        lay(0)
+    end
 end
 
 function Table.Open(root)
@@ -52,17 +72,11 @@ function Table.Open(root)
         listener.onLuaDragEndHandler = function() poker:OnMouseRelease() end
     end
 
-    Ui.Button(screen, "翻牌", { -200, 70, 240, 96, anchor = { 1, 0.5 } }, dealToPeel)
-    Ui.Button(screen, "搓牌", { -200, -70, 240, 96, anchor = { 1, 0.5 } }, dealToRub)
-    dealToPeel()
-end
-
--- Peels the card as a player would, and waits until the sparks fly.
-function Table.Demonstrate()
-    poker:DragPageToPoint(poker.EndBottomRight)
-    poker:UpdateBookRTLToPoint(Vector3(-20, 0, 0))
-    poker:ReleasePage()
-    WaitForSeconds(1.4)
+    addHand()
+    Ui.Button(screen, "翻牌", { 620, -30, 240, 96 }, function() dealToPeel(draw()) end)
+    Ui.Button(screen, "搓牌", { 620, -160, 240, 96 }, function() dealToRub(draw()) end)
+    Screens.AddBackButton(screen)
+    dealToPeel(FIRST_CARD)
 end
 
 return Table
