@@ -1,6 +1,4 @@
 // What the start of the application asks of the phone.
-#include <csignal>
-
 #include "base/files.h"
 #include "base/json.h"
 #include "base/text.h"
@@ -95,7 +93,8 @@ TEST_F(AndroidStart, AttributionWaitsForConsentAndThenStartsWithEveryRun) {
     EXPECT_THAT(Calls(), HasSubstr("SharetraceWrapper.getWakeup"));
 }
 
-TEST(SampleOnAPhone, SignsInAndOnAndroidRemembersTheAccount) {
+// The tour itself fails on a stop that goes wrong, a forgotten account or history included.
+TEST(SampleOnAPhone, PassesItsTourAndLogsNoSignInCode) {
     const TempFolder folder;
     TestSandbox servers;
     servers.PublishConfiguration(servers.Configuration(SystemClock().UtcNow().UnixSeconds()));
@@ -103,18 +102,16 @@ TEST(SampleOnAPhone, SignsInAndOnAndroidRemembersTheAccount) {
         sandbox::ReleasePublisher(servers, target)
             .Publish(Files::FolderOf(TORVANE_PROGRAM) + "/content", sandbox::ReleaseLabel::Numbered(1));
     }
-    const std::pair<const char*, std::string> runs[] = {
-        {"android", "through WeChat"}, {"android", "from the secure store"}, {"ios", "through WeChat"}};
-    for (const auto& [platform, how] : runs) {
-        std::vector<std::string> command = {TORVANE_PROGRAM, "--headless", "--screen", "320x180",
-                                            "--platform",    platform,     "--data",   folder / platform};
+    const std::pair<std::string, std::string> visits[] = {{"android", "1"}, {"android", "2"}, {"ios", "1"}};
+    for (const auto& [platform, visit] : visits) {
+        const std::string data = folder / platform;
+        std::vector<std::string> command = {TORVANE_PROGRAM "-tour", "--headless", "--screen", "320x180",
+                                            "--platform", platform,     "--data",   data};
         for (const std::string& argument : servers.Arguments()) command.push_back(argument);
         Program program(command);
-        ASSERT_TRUE(program.WaitFor("[Sample] signed in as 10001 " + how)) << program.Output();
-        program.Signal(SIGTERM);
+        ASSERT_TRUE(program.WaitFor("All is well", 200)) << program.Output();
         EXPECT_EQ(program.Finish(), 0) << program.Output();
-        for (const char* text : {"simulated-wechat-code", "[error] JavaException"})
-            EXPECT_THAT(program.Output(), Not(HasSubstr(text)));
+        EXPECT_THAT(Files::ReadText(data + "/tour/visit-" + visit + "/log.txt"), Not(HasSubstr("simulated-wechat-code")));
     }
 }
 

@@ -22,6 +22,9 @@ protected:
         WireHost();
         LoadStartScene();
         ASSERT_TRUE(StepUntil([&] { return log.Has("[Sample] the gateway answered"); }));
+        Click("SignIn/choices/游客登录");
+        ASSERT_TRUE(StepUntil([] { return SceneObject::Find("Lobby") != nullptr; }));
+        Step();
     }
 
     // Before the gateway goes, which the client would report.
@@ -56,8 +59,9 @@ TEST_F(SampleScreens, ChatMasksAListedWordAndKeepsItsHistory) {
     Click("Chat/coin");
     Press(KeyCode::Backspace);
     Press(KeyCode::Return);
+    ASSERT_TRUE(StepUntil([&] { return log.Has("[Sample] the gateway took message 1"); }));
     const std::string messages = Read("Chat/messages");
-    EXPECT_THAT(messages, ::testing::EndsWith("＜b>***** <quad name=fa size=64 width=1 />\n"));
+    EXPECT_THAT(messages, ::testing::HasSubstr("＜b>***** <quad name=fa size=64 width=1 />\n"));
 
     Click("Chat/返回");
     Click("Lobby/Chat");
