@@ -44,7 +44,7 @@ void OpenDevices(bool headless) {
         headless = true;
     }
     Window::Open({.headless = headless});
-    if (!headless) Audio::OpenSpeaker();
+    if (!headless && !Audio::OpenSpeaker()) Log::Warning("There is no sound device: playing in silence");
 }
 
 }  // namespace
