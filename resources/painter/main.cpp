@@ -13,7 +13,10 @@ namespace torvane {
 namespace {
 
 constexpr void (*Painters[])(Gallery&) = {
-    PaintCards, PaintEffects, PaintStart, PaintEmoji,
+    PaintCards,
+    PaintEffects,
+    PaintStart,
+    PaintEmoji,
 };
 
 std::string Literal(ByteView bytes) {

@@ -96,7 +96,8 @@ Routine Player::Tap(std::string name) const {
 }
 
 Routine Player::Type(std::string text) const {
-    for (const char32_t character : ToCodePoints(text)) co_await Send(Input::TextEvent{FromCodePoints({&character, 1})});
+    for (const char32_t character : ToCodePoints(text))
+        co_await Send(Input::TextEvent{FromCodePoints({&character, 1})});
 }
 
 Routine Player::Press(KeyCode key) const {

@@ -52,7 +52,8 @@ Finding Update(Player& player, int visit) {
     if (!Application::IsMobilePlatform()) co_return "none on a desktop";
     Require(halfWay || visit > 1, "The progress bar never moved");
     if (halfWay) player.Save("update", *halfWay);
-    co_return Loading::Current().version + (halfWay ? ", downloaded and verified" : ", verified with nothing to download");
+    co_return Loading::Current().version +
+        (halfWay ? ", downloaded and verified" : ", verified with nothing to download");
 }
 
 Finding SignIn(Player& player, int visit) {
@@ -66,7 +67,10 @@ Finding SignIn(Player& player, int visit) {
     }
     const std::string account = phone ? "10001" : "10002";
     co_await player.AwaitText("ID " + account);
-    co_return fmt::format("account {}, {}", account, remembered ? "remembered" : phone ? "through the phone" : "as a guest");
+    co_return fmt::format("account {}, {}", account,
+                          remembered ? "remembered"
+                          : phone    ? "through the phone"
+                                     : "as a guest");
 }
 
 Finding Gateway(Player& player, int) {

@@ -29,7 +29,8 @@ std::string Transcript::Text() const {
     constexpr const char* Levels[] = {"info", "warning", "error"};
     const std::lock_guard lock(mutex);
     std::string text;
-    for (const Entry& entry : entries) text += fmt::format("[{}] {}\n", Levels[static_cast<int>(entry.level)], entry.text);
+    for (const Entry& entry : entries)
+        text += fmt::format("[{}] {}\n", Levels[static_cast<int>(entry.level)], entry.text);
     return text;
 }
 

@@ -105,13 +105,14 @@ TEST(SampleOnAPhone, PassesItsTourAndLogsNoSignInCode) {
     const std::pair<std::string, std::string> visits[] = {{"android", "1"}, {"android", "2"}, {"ios", "1"}};
     for (const auto& [platform, visit] : visits) {
         const std::string data = folder / platform;
-        std::vector<std::string> command = {TORVANE_PROGRAM "-tour", "--headless", "--screen", "320x180",
-                                            "--platform", platform,     "--data",   data};
+        std::vector<std::string> command = {
+            TORVANE_PROGRAM "-tour", "--headless", "--screen", "320x180", "--platform", platform, "--data", data};
         for (const std::string& argument : servers.Arguments()) command.push_back(argument);
         Program program(command);
         ASSERT_TRUE(program.WaitFor("All is well", 200)) << program.Output();
         EXPECT_EQ(program.Finish(), 0) << program.Output();
-        EXPECT_THAT(Files::ReadText(data + "/tour/visit-" + visit + "/log.txt"), Not(HasSubstr("simulated-wechat-code")));
+        EXPECT_THAT(Files::ReadText(data + "/tour/visit-" + visit + "/log.txt"),
+                    Not(HasSubstr("simulated-wechat-code")));
     }
 }
 

@@ -107,21 +107,47 @@ local function watchSticker(root)
     end)
 end
 
+-- What there is to do on each screen.
+local play = {}
+
+function play.Lobby(root)
+    root.Transform:Find("rooms"):GetComponent(Ploxa.ScrollView).Velocity = Vector2(0, 9000)
+    WaitForSeconds(0.6)
+end
+
+function play.Chat(root)
+    for _, picture in ipairs { "zhong", "cool" } do
+        EventTriggerListener.Get(root.Transform:Find(picture).SceneObject).onLuaClick()
+    end
+    WaitForSeconds(0.2)
+end
+
+function play.Table(root)
+    local poker = root:GetComponentInChildren(Host.Poker)
+    poker:DragPageToPoint(poker.EndBottomRight)
+    poker:UpdateBookRTLToPoint(Vector3(-20, 0, 0))
+    poker:ReleasePage()
+    WaitForSeconds(1.4)
+end
+
+function play.Friends(root)
+    for _, button in ipairs { "语音/收听语音", "语音/朗读邀请" } do
+        EventTriggerListener.Get(root.Transform:Find(button).SceneObject).onLuaClick()
+    end
+    WaitForSeconds(1.5)
+end
+
 local errands = { Chat = request, Table = transfer, Friends = watchSticker }
 
 function Player.Visit(name)
     visit = visit + 1
     math.randomseed(1) -- the same cards in each round, whose pictures stay loaded
     Screens.Open(name)
-    local demonstrate = require("Logic/Screens/" .. name).Demonstrate
-    if demonstrate then
-        local done = expect "demonstration"
-        StartCoroutine(function()
-            demonstrate()
-            done()
-        end)
-    end
-    local root = CameraManager.Instance.BottomCanvas.Transform:Find(name).SceneObject
+    local root, done = CameraManager.Instance.BottomCanvas.Transform:Find(name).SceneObject, expect "play"
+    StartCoroutine(function()
+        play[name](root)
+        done()
+    end)
     animate(root)
     failEverywhere()
     exchangePackets()

@@ -76,6 +76,7 @@ protected:
         LoadStartScene();
         ASSERT_TRUE(StepUntil([&] { return log.Has("[Sample] ready"); }));
         RunLua(Files::ReadText(TORVANE_SOAK_PLAYER));
+        RunLua("LoginManager.SignInThroughWeChat()");
         Await("Network.connected and LoginManager.uid");
     }
 

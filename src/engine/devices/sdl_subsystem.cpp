@@ -12,7 +12,8 @@ void IgnoreSoundError(const char*, int, const char*, int, const char*, ...) {}
 // caller learns of the failure anyway.
 void QuietenAlsa() {
     using SetHandler = int (*)(decltype(&IgnoreSoundError));
-    if (void* set = dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")) reinterpret_cast<SetHandler>(set)(IgnoreSoundError);
+    if (void* set = dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))
+        reinterpret_cast<SetHandler>(set)(IgnoreSoundError);
 }
 
 }  // namespace
