@@ -140,6 +140,14 @@ int Collect(lua_State* state) {
     return 0;
 }
 
+// The last finalizer to run when the state closes. Lua calls none for the boxes that the others have made meanwhile.
+int CollectRemaining(lua_State* state) {
+    for (lua_pushnil(state); lua_next(state, 1); lua_pop(state, 1)) {
+        if (Box* box = ToBox(state, -1)) box->owner.reset();
+    }
+    return 0;
+}
+
 int DefaultText(lua_State* state) {
     const Box* box = ToBox(state, 1);
     if (!box) return 0;
@@ -233,6 +241,8 @@ void InstallClasses(lua_State* state) {
     lua_newtable(state);
     lua_pushliteral(state, "v");
     lua_setfield(state, -2, "__mode");
+    lua_pushcfunction(state, CollectRemaining);
+    lua_setfield(state, -2, "__gc");
     lua_setmetatable(state, -2);
     machine.instances = luaL_ref(state, LUA_REGISTRYINDEX);
 

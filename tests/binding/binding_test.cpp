@@ -71,6 +71,7 @@ void BindCards(ScriptSurface& surface) {
         .Static("Out", [](int value) { return std::tuple(value > 0, std::optional<int>(), "last"); })
         .Static("Fail", [] { throw InvalidOperationException("100% 失败"); })
         .Static("Keep", [](LuaFunctionHandle function) { Slot<Kept>().function = std::move(function); })
+        .Static("Held", [] { return Slot<Kept>().pile; })
         .Static("Hold", [](std::shared_ptr<Pile> pile) { return Slot<Kept>().pile = std::move(pile); })
         .Static("Around",
                 [](const std::function<int(int)>& inner) {
@@ -214,6 +215,16 @@ TEST_F(BindingTest, FinalizerThatRaisesOrResurrectsDoesNoHarm) {
     };
     EXPECT_RAISES(pushUntilCollected(), LuaException, "in finalizer");
     EXPECT_THAT(LuaError("ghost:Count()"), HasSubstr("the Deck has been destroyed"));
+}
+
+TEST_F(BindingTest, WhatAFinalizerObtainsWhileTheMachineClosesIsReleased) {
+    const auto deck = std::make_shared<Deck>(1);
+    Slot<Kept>().pile = deck;
+    Lua("last = setmetatable({}, {__gc = function() T.score = T.Held():Count() end})");
+    lua.reset();
+    EXPECT_EQ(Slot<Kept>().score, 1);
+    Slot<Kept>().pile = nullptr;
+    EXPECT_EQ(deck.use_count(), 1);
 }
 
 TEST_F(BindingTest, HandleDroppedOnAnotherThreadIsReleasedByTheTick) {
