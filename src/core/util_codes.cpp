@@ -80,6 +80,7 @@ std::string AESDecrypt(std::string_view Data, std::string_view Key, std::string_
 }
 
 std::string GetIv(int n) {
+    if (n > MaxIvLength) throw ArgumentOutOfRangeException("A random text has at most 65536 characters");
     // Bytes past the last whole multiple of the alphabet would favour its first characters.
     constexpr size_t FairLimit = 256 - 256 % IvAlphabet.size();
     const size_t length = std::max(n, 0);

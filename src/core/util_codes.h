@@ -21,7 +21,8 @@ std::string GetStrHashCode(std::string_view str);
 // bytes. Decrypting raises FormatException for bad Base64 and CryptographicException for a wrong key or damaged data.
 std::string AESEncrypt(std::string_view Data, std::string_view Key, std::string_view Vector);
 std::string AESDecrypt(std::string_view Data, std::string_view Key, std::string_view Vector);
-// `n` unpredictable letters and digits, to serve as a vector.
+// `n` unpredictable letters and digits, to serve as a vector. ArgumentOutOfRangeException beyond MaxIvLength.
+inline constexpr int MaxIvLength = 65536;
 std::string GetIv(int n);
 
 // Each byte XOR the low 8 bits of `key`.

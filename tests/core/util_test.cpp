@@ -54,6 +54,7 @@ TEST_F(UtilTest, HashesAndCiphersGiveWhatPeersAndCacheFilesExpect) {
     ExpectErrors({
         {"U.AESDecrypt('gk1yrGZ6+Ad1TNBV7pyDTw==', 'other', '')", "could not be decrypted"},
         {"U.AESDecrypt('not base64!', 'key', '')", "Base64"},
+        {"U.GetIv(0x7fffffff)", "at most 65536"},
         {"U.DecompressBytes('\\xFF\\xFF')", "damaged"},
         {"U.md5file(root .. '/absent')", "md5file() fail, error:"},
     });
