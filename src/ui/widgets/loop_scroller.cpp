@@ -14,6 +14,8 @@ namespace {
 
 // Far more than a screen shows: a pool of this size comes from a mistaken page.
 constexpr int MaxCells = 10000;
+// A jump across more lines goes on in the next frames, so that a list of any claimed length cannot stall one.
+constexpr int MaxLinesPerFrame = 10000;
 
 int Truncate(double value) {
     return static_cast<int>(
@@ -162,6 +164,9 @@ void UILoopScroller::Check(int entries) const {
     Content();
     if (entries > 0 && !m_Cell)
         throw InvalidOperationException("The list '" + Name() + "' has no template: call SetCell");
+    // Each copy would hold all the copies before it.
+    if (m_Cell && Content().IsChildOf(*m_Cell))
+        throw InvalidOperationException("The list '" + Name() + "' lies inside its own template");
     if (std::min(entries, Product(PoolSize())) > MaxCells)
         throw InvalidOperationException("The list '" + Name() + "' has too many cells on a page");
 }
@@ -246,12 +251,14 @@ void UILoopScroller::MoveLine(int step) {
 
 void UILoopScroller::Update() {
     const auto lead = [this] { return scale() * DirectionPos() - m_PrevPos; };
-    while (CanRecycle() && lead() < -2.0 * CellScale()) {
+    int allowance = MaxLinesPerFrame;
+    const auto mayMove = [&] { return CanRecycle() && allowance-- > 0; };
+    while (mayMove() && lead() < -2.0 * CellScale()) {
         if (static_cast<float>(m_PrevPos) <= -MaxPrevPos()) return;
         MoveLine(1);
         if (!IsDestroyed() && int64_t{entryCount} - m_BufferNo - VisibleLines() < m_CurrentIndex) m_requestServer();
     }
-    while (CanRecycle() && lead() > -CellScale() && std::nearbyint(m_PrevPos) < 0 && m_CurrentIndex > 0) MoveLine(-1);
+    while (mayMove() && lead() > -CellScale() && std::nearbyint(m_PrevPos) < 0 && m_CurrentIndex > 0) MoveLine(-1);
 }
 
 void UILoopScroller::Describe(Fields& fields) {

@@ -80,6 +80,13 @@ TEST_F(LoopScrollerTest, DraggingMovesLinesThroughThePoolAndAsksForMoreNearTheEn
     EXPECT_EQ(Shown(), "0 1 2 3 4 5 6");
 }
 
+TEST_F(LoopScrollerTest, JumpAcrossAnEndlessListDoesNotStallTheFrame) {
+    Lua("view.Enabled = false; list:InitData(0x7fffffff, function(index) furthest = index end)");
+    Lua("content.AnchoredPosition = Ploxa.Vector2(0, 1e11)");
+    Step();
+    EXPECT_EQ(Show("furthest"), "10006");
+}
+
 TEST_F(LoopScrollerTest, HorizontalGridKeepsItsGapsAndItsFirstPoolSize) {
     Lua(R"(list.direction = Host.UILoopScroller.Direction.Horizontal
            list:SetPage(2, 2); list:SetInterval(10, 20); list:SetOneoff(5, -7)
@@ -150,6 +157,8 @@ TEST_F(LoopScrollerTest, HandlerThatFailsShrinksOrDestroysTheListDoesNoHarm) {
 TEST_F(LoopScrollerTest, UnusableSettingsAreErrors) {
     EXPECT_THAT(LuaError("list:SetPage(5, 0); list:InitData(9, Show)"), ::testing::HasSubstr("at least one cell"));
     EXPECT_THAT(LuaError("list:SetPage(1e5, 1e4); list:InitData(2e9, Show)"), ::testing::HasSubstr("too many cells"));
+    EXPECT_THAT(LuaError("list:SetPage(5, 1); list:SetCell(content); list:InitData(9, Show)"),
+                ::testing::HasSubstr("inside its own template"));
     EXPECT_THAT(LuaError("list:SetPage(5, 1); list:SetCell(nil); list:UpdateData(9, true)"),
                 ::testing::HasSubstr("no template"));
     EXPECT_EQ(Show("list.CellScale, content.ChildCount"), "100.0, 0");
@@ -214,7 +223,8 @@ TEST_F(GridListTest, LocatingMovesEvenlyAndStopsShortOfTheEnd) {
 TEST_F(GridListTest, MisuseIsAClearError) {
     const std::pair<const char*, const char*> cases[] = {
         {"grid:RefreshDataProvider()", "dataProviders 为空！请先使用SetDataProvider "},
-        {"grid.ColumnCount = 0; Start(4)", "ColumnCount"},
+        {"grid.RenderGO = viewport; Start(4)", "inside its RenderGO"},
+        {"grid.RenderGO, grid.ColumnCount = cell, 0; Start(4)", "ColumnCount"},
         {"grid.ColumnCount, grid.SpacingSize = 2, Vector2(0, -100); Start(4)", "more than 0"},
         {"grid.SpacingSize = Vector2(0, 0); Start(4); grid:LocateRenderItemAtIndex(4, 1)", "Locate Index Error 4"},
         {"grid:LocateRenderItemAtTarget({}, 1)", "Locate Index Error -1"},
