@@ -40,6 +40,10 @@ void UI3DEffect::OnEnable() {
     rawImage->SetEnabled(false);
     rawImage->SetTexture(nullptr);
     if (!effectPrefab) return Log::Error("EffectPrefab can't be null");
+    // Its copy would make a copy in turn, perhaps without end.
+    if (!effectPrefab->GetComponentsInChildren<UI3DEffect>(true).empty()) {
+        return Log::Error("EffectPrefab can't hold a UI3DEffect");
+    }
 
     const glm::ivec2 size = glm::clamp(GetRectTransform().SizeDelta(), -1e6f, 1e6f);
     renderTexture = std::make_shared<RenderTexture>(size.x, size.y, DepthBits, Samples);

@@ -156,11 +156,13 @@ TEST_F(Effects, EachEffectInTheUiShowsItsOwnObjectAndLeavesNothingBehind) {
             square;
     }
     MakeRect("empty", root.GetTransform(), {200, 0, 100, 100}).AddComponent<UI3DEffect>();
+    MakeRect("endless", root.GetTransform(), {200, 0, 100, 100}).AddComponent<UI3DEffect>().effectPrefab = root;
 
     for (int round = 0; round < 2; ++round) {
         root.SetActive(true);
         Step();
         EXPECT_EQ(log.TakeErrors("EffectPrefab can't be null"), 1);
+        EXPECT_EQ(log.TakeErrors("EffectPrefab can't hold a UI3DEffect"), 1);
         EXPECT_THAT(PixelAt(50, 50), IsColor(colors[0]));
         EXPECT_THAT(PixelAt(150, 50), IsColor(colors[1]));
         EXPECT_EQ(CountPixels({180, 0, 120, 100}, Color::Black()), 12000);

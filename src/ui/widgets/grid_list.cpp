@@ -48,7 +48,8 @@ void DynamicInfinityListRenderer::InitRendererList(DynamicInfinityItem::Handler 
     RectTransform& content = GetRectTransform();
     if (!RenderGO || !content.Parent()) throw InvalidOperationException("The grid needs a RenderGO and a parent");
     // Each copy would hold all the copies before it.
-    if (content.IsChildOf(RenderGO->GetTransform())) throw InvalidOperationException("The grid lies inside its RenderGO");
+    if (content.IsChildOf(RenderGO->GetTransform()))
+        throw InvalidOperationException("The grid lies inside its RenderGO");
     mMaskSize = content.Parent()->MakeRect().GetRect().Size();
     // A window that is no whole number of rows high shows a part of one row more.
     const double cells = ColumnCount * (1.0 + std::ceil(std::max(mMaskSize.y, 0.0f) / GetBlockSizeY()));
