@@ -28,7 +28,7 @@ EnCodeLua EnCodeLua::Parse(ByteView bytes) {
 
     EnCodeLua package;
     try {
-        protozero::pbf_reader reader(AsText(bytes).data(), bytes.size());
+        protozero::pbf_reader reader(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         while (reader.next()) {
             switch (reader.tag_and_type()) {
                 case tag_and_type(1, text):
