@@ -63,7 +63,8 @@ private:
         for (const Overload& overload : member.overloads) {
             std::vector<std::string> types;
             for (const Parameter& each : overload.parameters.subspan(hidden)) types.push_back(NameOf(each.type));
-            const bool gives = (overload.result.word || overload.result.boundClass) && member.kind != MemberInfo::Kind::Constructor;
+            const bool gives =
+                (overload.result.word || overload.result.boundClass) && member.kind != MemberInfo::Kind::Constructor;
             lines += name + "(" + Join(types, ", ") + ")" + (gives ? " -> " + NameOf(overload.result) : "") + "\n";
         }
         return lines;
@@ -72,7 +73,8 @@ private:
     std::string NameOf(const TypeName& type) {
         const std::string suffix = type.nullable ? "?" : "";
         if (!type.boundClass) return type.word + suffix;
-        EXPECT_TRUE(names.contains(type.boundClass)) << place << " uses " << type.boundClass->name() << ", which is not bound";
+        EXPECT_TRUE(names.contains(type.boundClass))
+            << place << " uses " << type.boundClass->name() << ", which is not bound";
         return names[type.boundClass] + suffix;
     }
 
