@@ -39,7 +39,9 @@ void LayOutFiles(const Kit& kit) {
     for (const char* name : {"probe.png", "probe.bytes", "probe.wav"}) {
         Passes([&] { WriteFile(ScratchFolder() + "/" + name, kit.assets.at(name)); });
     }
-    WriteFile(Util::DataPath() + "probe.assetbundle", kit.bundle);
+    for (const char* name : {"probe.assetbundle", "ui/atals/poker.assetbundle"}) {
+        WriteFile(Util::DataPath() + name, kit.bundle);
+    }
     WriteFile(Util::DataPath() + "StreamingAssets",
               Zip({{"AssetBundleManifest.json", R"({"bundles":{"probe.assetbundle":{"dependencies":[]}}})"}}));
 }
@@ -161,7 +163,10 @@ const Offer script("script", [] {
     FileTree files = SampleTemplates();
     files.insert(kit->assets.begin(), kit->assets.end());
     kit->bundle = Zip(files);
-    return Target{.run = [kit](std::string_view input) { Run(*kit, input); },
+    Seeds seeds(16);
+    for (Dice dice; std::string & seed : seeds) AddSteps(*kit, seed, dice);
+    return Target{.seeds = seeds,
+                  .run = [kit](std::string_view input) { Run(*kit, input); },
                   .mutate = [kit](std::string& input, Dice& dice) { return AddSteps(*kit, input, dice); },
                   .maxBytes = MaxSteps * Choices::Size};
 });

@@ -245,6 +245,7 @@ private:
     }
 
     std::string New(const Class& type) {
+        if (type.producers.empty() && !type.heirs.empty() && choices.OneIn(2)) return New(*choices.From(type.heirs));
         if (type.info.component && type.info.component->create && (type.producers.empty() || !choices.OneIn(4))) {
             if (choices.OneIn(4)) return fmt::format("bare({})", type.path);
             return fmt::format("whole('{}', {})", type.info.name, type.path);
@@ -298,6 +299,7 @@ ScriptWriter::ScriptWriter() {
             if (base->info.type == &typeid(Component) || base->info.type == &typeid(Object)) break;
             for (const auto& [name, member] : base->info.instanceMembers)
                 type.members.push_back({&type, name, &member});
+            byType[*base->info.type]->heirs.push_back(&type);
             std::ranges::copy(type.producers, std::back_inserter(byType[*base->info.type]->producers));
         }
     }

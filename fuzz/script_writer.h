@@ -63,6 +63,7 @@ private:
         ClassInfo info;
         std::string path;  // from the global table
         std::vector<const Class*> lineage;
+        std::vector<const Class*> heirs;
         std::vector<Member> members;    // its own, and those of its nearer bases
         std::vector<Member> producers;  // whatever gives an instance of it
     };
