@@ -65,7 +65,8 @@ public:
     T& GetSlot() {
         static const size_t index = NextSlotIndex();
         void* value = slots[index].load(std::memory_order_acquire);
-        if (!value) value = MakeSlot(index, []() -> void* { return new T(); }, [](void* p) { delete static_cast<T*>(p); });
+        if (!value)
+            value = MakeSlot(index, []() -> void* { return new T(); }, [](void* p) { delete static_cast<T*>(p); });
         return *static_cast<T*>(value);
     }
 

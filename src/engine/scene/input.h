@@ -11,7 +11,20 @@
 namespace torvane {
 
 // The keys that edit or navigate. What other keys type arrives as text.
-enum class KeyCode { Backspace, Delete, Tab, Return, Escape, Space, LeftArrow, RightArrow, UpArrow, DownArrow, Home, End };
+enum class KeyCode {
+    Backspace,
+    Delete,
+    Tab,
+    Return,
+    Escape,
+    Space,
+    LeftArrow,
+    RightArrow,
+    UpArrow,
+    DownArrow,
+    Home,
+    End
+};
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
