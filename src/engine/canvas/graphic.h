@@ -19,7 +19,6 @@ public:
     Color GetColor() const { return color; }
     void SetColor(Color value);
     // A further factor on the colour, by which a control shows its state. It costs no rebuild.
-    Color Tint() const { return tint; }
     void SetTint(Color value);
 
     // Null stands for the default material.

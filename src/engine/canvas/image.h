@@ -23,7 +23,6 @@ public:
     // Gives the rectangle the sprite's size, a unit for a pixel.
     void SetNativeSize();
     // The pointer passes through where the sprite has less alpha than this.
-    float AlphaHitThreshold() const { return alphaHitThreshold; }
     void SetAlphaHitThreshold(float value) { alphaHitThreshold = value; }
 
     bool IsSolidAt(Vector2 local) const override;

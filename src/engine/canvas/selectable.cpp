@@ -26,11 +26,6 @@ void Selectable::SetTargetGraphic(Graphic* value) {
     ShowState();
 }
 
-void Selectable::SetTints(const Tints& value) {
-    tints = value;
-    ShowState();
-}
-
 void Selectable::Select() {
     if (EventSystem* system = EventSystem::Current()) system->SetSelected(&GetSceneObject());
 }

@@ -25,7 +25,6 @@ public:
     // By default the graphic on its own object.
     Graphic* TargetGraphic() const { return targetGraphic.Get(); }
     void SetTargetGraphic(Graphic* value);
-    void SetTints(const Tints& value);
 
     // Makes it the event system's selected object.
     void Select();
