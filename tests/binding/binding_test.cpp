@@ -126,7 +126,19 @@ TEST_F(BindingTest, BadInputNamesTheMemberAndTheArgument) {
         {"require 'io.missing'", "no script module 'io.missing'"},
     };
     for (const auto& [code, message] : cases) EXPECT_THAT(LuaError(code), HasSubstr(message)) << code;
-    EXPECT_EQ(LuaError("T.Fail()"), "100% 失败");
+    EXPECT_EQ(LuaError("T.Fail()"), "test:1: 100% 失败");
+}
+
+// A log that keeps one line of an error still has the script's file and line.
+TEST_F(BindingTest, ErrorsOfBoundMembersStartWithTheCallersPosition) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"local x = 1\n T.Int({})", "test:2: T.Int: argument 1: expected an integer, got a table"},
+        {"\n\n T.score = {}", "test:3: T.score: expected an integer, got a table"},
+        {"\n T.Fail()", "test:2: 100% 失败"},
+        {"\n Ploxa.Time.DeltaTime = 1", "test:2: Time.DeltaTime cannot be set"},
+    };
+    for (const auto& [code, message] : cases) EXPECT_EQ(LuaError(code), message) << code;
+    EXPECT_EQ(Show("select(2, pcall(T.Int, '1'))"), "T.Int: argument 1: expected an integer, got a string");
 }
 
 TEST_F(BindingTest, OneObjectIsOneValueOfItsMostDerivedClass) {
