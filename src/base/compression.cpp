@@ -47,8 +47,17 @@ Bytes Inflate(ByteView data, Wrapping wrapping, size_t maxBytes) {
     const ScopeExit end([&] { inflateEnd(&stream); });
 
     Bytes output;
-    for (int result = Z_OK; result != Z_STREAM_END;) {
-        const size_t filled = stream.total_out;
+    size_t filled = 0;  // `total_out` starts again with each member
+    for (int result = Z_OK;;) {
+        if (result == Z_STREAM_END) {
+            if (stream.avail_in == 0) break;
+            // RFC 1952 lets members follow one another; anything else after the end is no part of the data.
+            if (wrapping != Wrapping::Gzip) {
+                throw InvalidDataException("The compressed data is followed by " + std::to_string(stream.avail_in) +
+                                           " bytes that belong to no stream");
+            }
+            if (inflateReset(&stream) != Z_OK) throw InvalidDataException("The compressed data is damaged");
+        }
         if (filled == output.size() && filled < maxBytes) {
             const size_t step =
                 std::min({std::max({filled, data.size() * 4, size_t{256}}), LargestStep, maxBytes - filled});
@@ -57,11 +66,13 @@ Bytes Inflate(ByteView data, Wrapping wrapping, size_t maxBytes) {
         }
         // At the cap, one spare byte tells a stream that ends there from one that goes on.
         uint8_t spare;
+        const size_t room = filled < maxBytes ? output.size() - filled : 1;
         stream.next_out = filled < maxBytes ? output.data() + filled : &spare;
-        stream.avail_out = filled < maxBytes ? static_cast<uInt>(output.size() - filled) : 1;
+        stream.avail_out = static_cast<uInt>(room);
 
         result = inflate(&stream, Z_NO_FLUSH);
-        if (stream.total_out > maxBytes) {
+        filled += room - stream.avail_out;
+        if (filled > maxBytes) {
             throw OutputLimitException("The compressed data holds more than " + std::to_string(maxBytes) + " bytes");
         }
         if (result != Z_OK && result != Z_STREAM_END) {
@@ -69,7 +80,7 @@ Bytes Inflate(ByteView data, Wrapping wrapping, size_t maxBytes) {
                                        (stream.msg ? stream.msg : "it ends too early"));
         }
     }
-    output.resize(stream.total_out);
+    output.resize(filled);
     return output;
 }
 

@@ -19,7 +19,8 @@ public:
 // At the default level.
 Bytes Deflate(ByteView data, Wrapping wrapping);
 
-// InvalidDataException for a damaged or truncated stream.
+// InvalidDataException for a damaged or truncated stream, or for bytes after its end. Gzip data may hold several
+// members, whose contents follow one another.
 Bytes Inflate(ByteView data, Wrapping wrapping, size_t maxBytes);
 
 }  // namespace torvane

@@ -99,6 +99,13 @@ Bytes Encrypt(int key, Bytes bytes) {
 }
 
 Bytes CompressBytes(ByteView str) { return Deflate(str, Wrapping::Raw); }
-Bytes DecompressBytes(ByteView str) { return Inflate(str, Wrapping::Raw, std::numeric_limits<int32_t>::max()); }
+Bytes DecompressBytes(ByteView str) {
+    try {
+        return Inflate(str, Wrapping::Raw, MaxDecompressedBytes);
+    } catch (const OutputLimitException&) {
+        throw InvalidDataException("Decompressed data exceeds the limit of " + std::to_string(MaxDecompressedBytes) +
+                                   " bytes");
+    }
+}
 
 }  // namespace torvane::Util

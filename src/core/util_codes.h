@@ -28,7 +28,9 @@ std::string GetIv(int n);
 // Each byte XOR the low 8 bits of `key`.
 Bytes Encrypt(int key, Bytes bytes);
 
-// Raw DEFLATE. Damaged data raises InvalidDataException.
+// Raw DEFLATE. Damaged data raises InvalidDataException, and so does data that inflates to more than
+// MaxDecompressedBytes, which is refused before more than that has been allocated.
+inline constexpr size_t MaxDecompressedBytes = 64 << 20;
 Bytes CompressBytes(ByteView str);
 Bytes DecompressBytes(ByteView str);
 

@@ -44,8 +44,8 @@ public:
     // Only makes sure that there is a client.
     void ReConnect() { Init(); }
 
-    // The page posts: JSON to any web address, with ordinary certificate validation and no time-out. Only the reply's
-    // text decides, whatever its status.
+    // The page posts: JSON to any web address, with ordinary certificate validation. A reply that has not come within
+    // 30 seconds counts as empty. Only the reply's text decides, whatever its status.
     //
     // Posts {"uid": parm} and opens `opurl` + the reply's "data" in the browser. A failure is silent.
     void sendHttpWithHead(std::string parm, std::string url, std::string opurl);

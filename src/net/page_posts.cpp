@@ -8,10 +8,13 @@
 namespace torvane {
 namespace {
 
-// The reply's text, which is empty when there was no reply.
+constexpr double ReplySeconds = 30;
+
+// The reply's text, which is empty when there was no reply in time.
 Task<std::string> PostJson(std::string url, std::string body) {
     auto request = WebRequest::Post(std::move(url), ToBytes(body));
     request.SetRequestHeader("Content-Type", "application/json");
+    request.SetTimeout(ReplySeconds);
     co_await request.Send();
     co_return request.Text();
 }

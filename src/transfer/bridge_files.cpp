@@ -6,9 +6,11 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "base/scope_exit.h"
 #include "base/text.h"
 #include "core/util.h"
 #include "core/util_files.h"
+#include "engine/scene/clock.h"
 #include "engine/web/web_request.h"
 #include "lua/lua_manager.h"
 #include "platform/android_manager.h"
@@ -20,7 +22,9 @@ namespace {
 
 constexpr uint64_t MaxPickedImageBytes = 20 * 1024 * 1024;
 constexpr int PickedImageTimeoutSeconds = 90;
-constexpr size_t MaxUpdaterFileBytes = 512 * 1024 * 1024;
+constexpr uint64_t MaxUpdaterFileBytes = 512 * 1024 * 1024;
+// An updater file may be large and the line slow, so only silence ends its download.
+constexpr double UpdaterSilenceSeconds = 30;
 
 std::string ContentTypeOf(std::string_view path) {
     const std::string extension = ToLower(Files::ExtensionOf(path));
@@ -85,23 +89,86 @@ bool HasParentSegment(std::string_view name) {
     return std::ranges::count(Split(slashed, "/"), "..") > 0;
 }
 
-// Fetches `url` + `fileName` into the file `path` + `name`. A file that cannot be written raises.
+// Streams a body into a temporary file beside its target, on the network thread.
+class UpdaterFileWriter final : public DownloadHandler {
+public:
+    explicit UpdaterFileWriter(std::string tempPath)
+        : tempPath(std::move(tempPath)), file(this->tempPath, Files::File::Mode::Truncate) {}
+
+    bool ReceiveData(ByteView data) override {
+        written += data.size();
+        if (written > MaxUpdaterFileBytes) {
+            throw InvalidDataException(fmt::format("An updater file may hold at most {} bytes", MaxUpdaterFileBytes));
+        }
+        file.Write(data);
+        return true;
+    }
+    void CompleteContent() override { file.Sync(); }
+
+    // For the main thread, once no request is running.
+    void MoveTo(const std::string& target) {
+        file.Close();
+        Files::Move(tempPath, target);
+    }
+
+    const std::string tempPath;
+
+private:
+    Files::File file;
+    uint64_t written = 0;
+};
+
+// Fetches `url` + `fileName` into the file `path` + `name`, which stays as it was unless the whole body arrived and
+// was written.
 Task<bool> Download(std::string url, std::string fileName, std::string path, std::string name, std::string success) {
-    auto request = WebRequest::Get(url + fileName);
-    request.SetMaxBytes(MaxUpdaterFileBytes);
     if (HasParentSegment(name)) {
         Log::Error("An updater file's name may not hold \"..\": " + name);
-    } else {
-        co_await request.Send();
+        Log::Info("download fail :" + fileName);
+        co_return false;
+    }
+    const std::string target = path + name;
+    std::shared_ptr<UpdaterFileWriter> writer;
+    auto request = WebRequest::Get(url + fileName);
+    try {
+        Files::CreateFolder(Files::FolderOf(target));
+        writer = std::make_shared<UpdaterFileWriter>(Files::FolderOf(target) + "/." + Files::NameOf(target) +
+                                                     ".download.tmp");
+        request.SetDownloadHandler(writer);
+    } catch (const std::exception& error) {
+        Log::Error("写入文件失败：" + target + "\n" + Describe(error));
+        co_return false;
+    }
+    const ScopeExit dropPart([&] {
+        if (writer) Files::Delete(writer->tempPath);
+    });
+    request.Send();
+    uint64_t received = 0;
+    for (double lastNews = Time::RealtimeSinceStartup(); !request.IsDone();) {
+        co_await NextFrame();
+        const double now = Time::RealtimeSinceStartup();
+        if (const uint64_t bytes = request.DownloadedBytes(); std::exchange(received, bytes) != bytes) lastNews = now;
+        if (now - lastNews >= UpdaterSilenceSeconds) request.Abort();
+    }
+    if (const auto failure = request.HandlerFailure()) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            Log::Error("写入文件失败：" + target + "\n" + Describe(error));
+        }
+        co_return false;
     }
     if (!MediaUploadClient::IsSuccessfulResponse(request)) {
         Log::Info("download fail :" + fileName);
         co_return false;
     }
     Log::Info(success + fileName);
-    Files::CreateFolder(Files::FolderOf(path + name));
-    Files::Replace(path + name, request.Data());
-    Log::Info("写入文件成功：" + path + name);
+    try {
+        writer->MoveTo(target);
+    } catch (const std::exception& error) {
+        Log::Error("写入文件失败：" + target + "\n" + Describe(error));
+        co_return false;
+    }
+    Log::Info("写入文件成功：" + target);
     co_return true;
 }
 

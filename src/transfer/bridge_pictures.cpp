@@ -21,6 +21,14 @@ WebRequest LocalFile(const std::string& path) {
     return request;
 }
 
+constexpr double PictureSeconds = 30;
+
+WebRequest WebPicture(std::string url) {
+    auto request = WebRequest::Get(std::move(url));
+    request.SetTimeout(PictureSeconds);
+    return request;
+}
+
 // Null, after a warning, when the request fails or what it brings is no picture.
 Task<std::shared_ptr<Texture2D>> LoadTexture(WebRequest request) {
     co_await request.Send();
@@ -40,10 +48,24 @@ std::shared_ptr<Texture2D> Redecoded(ByteView jpgData) {
     return texture;
 }
 
-// Through a rename, because half a file would count as cached for good.
-void WriteCacheFile(const std::string& filePath, ByteView jpgData) {
+// Files are named by a 32-bit hash of their URL, which many URLs share, so a record beside each names the URL that
+// filled it. A file without its record, or with another URL's, is never served.
+std::string RecordOf(const std::string& filePath) { return filePath + ".url"; }
+
+bool IsCachedFor(const std::string& filePath, const std::string& url) {
+    try {
+        return Files::Exists(filePath) && Files::ReadText(RecordOf(filePath), url.size() + 1) == url;
+    } catch (const IOException&) {
+        return false;
+    }
+}
+
+// Through renames, the record last, because half a file would count as cached for good.
+void WriteCacheFile(const std::string& filePath, const std::string& url, ByteView jpgData) {
     Files::CreateFolder(Files::FolderOf(filePath));
+    Files::Delete(RecordOf(filePath));
     Files::Replace(filePath, jpgData);
+    Files::Replace(RecordOf(filePath), url);
 }
 
 Routine LoadLocal(std::string path, LuaFunctionHandle handler) {
@@ -52,19 +74,19 @@ Routine LoadLocal(std::string path, LuaFunctionHandle handler) {
 }
 
 Routine DownloadIcon(std::string url, std::string cachePath, LuaFunctionHandle handler) {
-    const auto texture = co_await LoadTexture(WebRequest::Get(std::move(url)));
+    const auto texture = co_await LoadTexture(WebPicture(url));
     if (!texture) {
         handler();
         co_return;
     }
     Bytes jpgData = texture->EncodeToJPG();
     handler(Redecoded(jpgData), cachePath);
-    Loom::RunAsync([cachePath, jpgData = std::move(jpgData)] { WriteCacheFile(cachePath, jpgData); });
+    Loom::RunAsync([cachePath, url, jpgData = std::move(jpgData)] { WriteCacheFile(cachePath, url, jpgData); });
 }
 
 Routine CopyWebPicture(std::string url, std::string path, LuaFunctionHandle handler) {
-    const auto texture = co_await LoadTexture(WebRequest::Get(std::move(url)));
-    if (texture) WriteCacheFile(path, texture->EncodeToJPG());
+    const auto texture = co_await LoadTexture(WebPicture(url));
+    if (texture) WriteCacheFile(path, url, texture->EncodeToJPG());
     texture ? handler(path, texture) : handler();
 }
 
@@ -82,7 +104,7 @@ std::string AndroidManager::path() const { return Application::PersistentDataPat
 
 void AndroidManager::GetOthersIcon(std::string url, LuaFunctionHandle handler) {
     std::string cachePath = path() + Util::GetStrHashCode(url) + ".png";
-    if (Files::Exists(cachePath)) {
+    if (IsCachedFor(cachePath, url)) {
         Log::Info("图片已经缓存:");
         LoadLocalPic(std::move(cachePath), std::move(handler));
     } else {
@@ -99,8 +121,11 @@ void AndroidManager::LoadHttpPic(const std::string& imgUrl, LuaFunctionHandle ha
     StartRoutine(CopyWebPicture(imgUrl, HttpUrlToLocalUrl(imgUrl), std::move(handler)));
 }
 
+// A copy that another URL left there is removed, so that a script that finds a file at the path may show it.
 std::string AndroidManager::HttpUrlToLocalUrl(const std::string& imgUrl) const {
-    return Util::DataPath() + Util::GetStrHashCode(imgUrl) + ".jpg";
+    std::string path = Util::DataPath() + Util::GetStrHashCode(imgUrl) + ".jpg";
+    if (Files::Exists(path) && !IsCachedFor(path, imgUrl)) Files::Delete(path);
+    return path;
 }
 
 void AndroidManager::LoadReportPic(std::string filepath, SceneObject& obj, float height, float width) {

@@ -44,6 +44,21 @@ TEST(Compression, TheCapIsExactAndDamageIsNoticed) {
     EXPECT_THROW(Inflate(Deflate(plain, Wrapping::Zlib), Wrapping::Gzip, 1 << 20), InvalidDataException);
 }
 
+TEST(Compression, EveryGzipMemberIsReadAndNothingElseMayFollow) {
+    Bytes members = Deflate(AsBytes("first-"), Wrapping::Gzip);
+    const Bytes second = Deflate(AsBytes("second"), Wrapping::Gzip);
+    members.insert(members.end(), second.begin(), second.end());
+    EXPECT_EQ(Inflate(members, Wrapping::Gzip, 12), ToBytes("first-second"));
+    EXPECT_THROW(Inflate(members, Wrapping::Gzip, 11), OutputLimitException);
+    for (const Wrapping wrapping : {Wrapping::Raw, Wrapping::Zlib, Wrapping::Gzip}) {
+        for (const Bytes& garbage : {Bytes{0}, ToBytes("trailing"), Deflate(AsBytes("x"), Wrapping::Raw)}) {
+            Bytes followed = Deflate(AsBytes("first-"), wrapping);
+            followed.insert(followed.end(), garbage.begin(), garbage.end());
+            EXPECT_THROW(Inflate(followed, wrapping, 1 << 20), InvalidDataException);
+        }
+    }
+}
+
 TEST(Json, DepthIsBoundedAndErrorsQuoteNothing) {
     const auto nested = [](int depth) { return std::string(depth, '[') + R"("[[\"{")" + std::string(depth, ']'); };
     EXPECT_NO_THROW(ParseJson(nested(MaxJsonDepth)));

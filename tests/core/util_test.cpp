@@ -56,6 +56,8 @@ TEST_F(UtilTest, HashesAndCiphersGiveWhatPeersAndCacheFilesExpect) {
         {"U.AESDecrypt('not base64!', 'key', '')", "Base64"},
         {"U.GetIv(0x7fffffff)", "at most 65536"},
         {"U.DecompressBytes('\\xFF\\xFF')", "damaged"},
+        {"U.DecompressBytes(U.CompressBytes(('\\0'):rep(64 * 1024 * 1024 + 1)))",
+         "Decompressed data exceeds the limit of 67108864 bytes"},
         {"U.md5file(root .. '/absent')", "md5file() fail, error:"},
     });
 }

@@ -130,6 +130,20 @@ TEST_F(HttpTest, ARechargeReplyMustBeJsonFromATrustedServer) {
     EXPECT_TRUE(servers.Login().Requests().empty()) << "its certificate is signed by itself";
 }
 
+TEST_F(HttpTest, APaymentPostHearsBackInTimeAndNeverGoesOutInClear) {
+    servers.Web().Inject("/stuck", Fault::Hang());
+    Lua("net:sendHttpWithRecharge('{}', web .. 'stuck', ok, failed)");
+    ASSERT_TRUE(StepUntil([&] { return !servers.Web().Requests("/stuck").empty(); }));
+    Step(1, 29.9);
+    EXPECT_EQ(Eval<int>("#answers"), 0);
+    clock.Advance(0.2);
+    EXPECT_THAT(Answer(""), StartsWith("failed "));
+
+    servers.Web().Inject("/pay", Fault::Redirect("http://sandbox.torvane.test/echo", 307));
+    EXPECT_THAT(Answer("net:sendHttpWithRecharge('{\"pay\": 1}', web .. 'pay', ok, failed)"), StartsWith("failed "));
+    EXPECT_TRUE(servers.Web().Requests("/echo").empty());
+}
+
 TEST_F(HttpTest, ThePageAddressReachesTheBrowserAsItIs) {
     std::vector<std::string> opened;
     Slot<Application::Device>().openUrl = [&](const std::string& url) { opened.push_back(url); };

@@ -1,6 +1,11 @@
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "base/files.h"
+#include "base/scope_exit.h"
+#include "core/util_codes.h"
 #include "core/util_files.h"
 #include "engine/canvas/image.h"
 #include "engine/render/material.h"
@@ -162,7 +167,7 @@ TEST_F(BridgeDownloadTest, AnIconIsDownloadedOnceAndThenComesFromTheCache) {
     ExpectThePicture(first[0]);
     const std::string cached = first[1].As<std::string>();
     EXPECT_EQ(Files::FolderOf(cached) + "/", Eval<std::string>("android.path"));
-    ASSERT_TRUE(StepUntil([&] { return Files::Exists(cached); }));
+    ASSERT_TRUE(StepUntil([&] { return Files::Exists(cached + ".url"); }));
     EXPECT_TRUE(AsText(Files::Read(cached)).starts_with("\xFF\xD8"));
 
     const LuaValues second = Answer(call);
@@ -215,6 +220,90 @@ TEST_F(BridgeDownloadTest, AnUpdaterFileCannotLeaveItsFolder) {
     EXPECT_EQ(Told("android:DownLoadFile(web .. 'x', '/../a/b.txt', true)"), "version, 0");
     EXPECT_EQ(log.TakeErrors("may not hold"), 2);
     EXPECT_THAT(servers.Web().Requests(), IsEmpty());
+}
+
+TEST_F(BridgeDownloadTest, TwoUrlsOfOneHashNeverShareAPicture) {
+    auto& cdn = servers.AddSite("cdn.test");
+    servers.Attach();
+    for (const auto& [name, red] : {std::pair("47798", 200), std::pair("109212", 20)}) {
+        const Bytes png = EncodePng(Picture(16, 8, {static_cast<uint8_t>(red), 0, 0, 255}));
+        cdn.Route("GET", "/avatar/" + std::string(name) + ".png", [png](const auto&) {
+            return Response{.body = std::string(AsText(png)), .contentType = "image/png"};
+        });
+    }
+    Lua("first, second = 'https://cdn.test/avatar/47798.png', 'https://cdn.test/avatar/109212.png'");
+    ASSERT_EQ(Util::GetStrHashCode(Eval<std::string>("first")), Util::GetStrHashCode(Eval<std::string>("second")));
+    const auto red = [](const LuaValue& value) {
+        return static_cast<int>(value.As<std::shared_ptr<Texture2D>>()->GetPicture().At(3, 3).r);
+    };
+
+    const LuaValues icon = Answer("android:GetOthersIcon(first, got)");
+    ASSERT_TRUE(StepUntil([&] { return Files::Exists(icon.at(1).As<std::string>() + ".url"); }));
+    EXPECT_NEAR(red(Answer("android:GetOthersIcon(second, got)").at(0)), 20, 5);
+    EXPECT_EQ(cdn.Requests().size(), 2u);
+    const std::string record = icon.at(1).As<std::string>() + ".url";
+    ASSERT_TRUE(StepUntil([&] {
+        try {
+            return Files::ReadText(record) == Eval<std::string>("second");
+        } catch (const IOException&) {
+            return false;  // between the two writes
+        }
+    }));
+    EXPECT_EQ(Answer("android:GetOthersIcon(second, got)").size(), 1u) << "from the cache";
+    EXPECT_EQ(cdn.Requests().size(), 2u);
+
+    const LuaValues copy = Answer("android:LoadHttpPic(first, got)");
+    EXPECT_TRUE(Files::Exists(copy.at(0).As<std::string>()));
+    EXPECT_EQ(Eval<std::string>("android:HttpUrlToLocalUrl(first)"), copy.at(0).As<std::string>());
+    EXPECT_TRUE(Files::Exists(copy.at(0).As<std::string>()));
+    EXPECT_EQ(Eval<std::string>("android:HttpUrlToLocalUrl(second)"), copy.at(0).As<std::string>());
+    EXPECT_FALSE(Files::Exists(copy.at(0).As<std::string>())) << "the first URL's copy is no picture of the second";
+    EXPECT_NEAR(red(Answer("android:LoadHttpPic(second, got)").at(1)), 20, 5);
+}
+
+TEST_F(BridgeDownloadTest, ASilentOrDowngradingServerStillGetsEveryHandlerAnAnswer) {
+    servers.Web().Inject("b.txt", Fault::Hang());
+    servers.Web().Inject("icon.png", Fault::Hang());
+    for (const std::string call :
+         {"android:GetOthersIcon(web .. 'icon.png', got)", "android:LoadHttpPic(web .. 'icon.png', got)",
+          "android:DownLoadFile(web, 'a/b.txt', false)"}) {
+        servers.Web().ClearRequests();
+        Lua("answer = nil " + call);
+        ASSERT_TRUE(StepUntil([&] { return !servers.Web().Requests().empty(); }));
+        Step(1, 29.9);
+        EXPECT_EQ(Show("answer"), "nil") << call;
+        EXPECT_TRUE(StepUntil([&] { return Eval<bool>("answer ~= nil"); }, 0.2)) << call;
+    }
+    EXPECT_EQ(Show("table.unpack(answer)"), "file, 0");
+
+    servers.Web().ClearFaults();
+    servers.Web().ClearRequests();
+    const std::string plain = "http://" + WebHost;
+    servers.Web().Inject("b.txt", Fault::Redirect(plain + "/a/b.txt"));
+    servers.Web().Inject("icon.png", Fault::Redirect(plain + "/icon.png"));
+    EXPECT_EQ(Told("android:DownLoadFile(web, 'a/b.txt', false)"), "file, 0");
+    EXPECT_THAT(Answer("android:GetOthersIcon(web .. 'icon.png', got)"), IsEmpty());
+    for (const auto& request : servers.Web().Requests()) EXPECT_TRUE(request.secure) << request.target;
+    EXPECT_EQ(servers.Web().Requests().size(), 2u);
+}
+
+// A small file system of its own, mounted where the updater writes. Only root may mount one.
+TEST_F(BridgeDownloadTest, AnUpdaterFileThatCannotBeWrittenIsReportedAndLeavesTheOldOne) {
+    const std::string data = Util::DataPath();
+    Files::CreateFolder(data);
+    if (geteuid() != 0 || mount("tmpfs", data.c_str(), "tmpfs", 0, "size=128k") != 0) {
+        GTEST_SKIP() << "needs root to mount a small file system";
+    }
+    const ScopeExit unmount([&] { umount2(data.c_str(), MNT_DETACH); });
+    Files::CreateFolder(data + "a");
+    Files::Replace(data + "a/big.bin", "old");
+    Files::Replace(servers.WebRoot() + "/a/big.bin", std::string(1 << 20, 'x'), Files::Durability::Cached);
+
+    EXPECT_EQ(Told("android:DownLoadFile(web, 'a/big.bin', false)"), "file, 0");
+    EXPECT_EQ(log.TakeErrors("写入文件失败：" + data + "a/big.bin"), 1);
+    EXPECT_EQ(Files::ReadText(data + "a/big.bin"), "old");
+    EXPECT_THAT(Files::List(data + "a"), ::testing::ElementsAre("big.bin"));
+    EXPECT_EQ(Told("android:DownLoadFile(web, 'a/b.txt', false)"), "file, 1") << "the space is free again";
 }
 
 }  // namespace

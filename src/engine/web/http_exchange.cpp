@@ -207,7 +207,10 @@ std::optional<Hop> HttpExchange::FollowRedirect() {
     Hop next{ResolveUrl(hop.url, *head.Header("Location")).value_or(""), hop.method, hop.redirects + 1, hop.leftOrigin};
     if (head.status == 303 || (head.status <= 302 && hop.method == "POST")) next.method = "GET";
     const auto target = Url::Parse(next.url);
-    if (order.httpsRedirectsOnly && target && target->scheme != "https") return refuse("Insecure redirect refused");
+    // What went out over TLS must not come back, or go on, in clear.
+    const bool downgrade = order.httpsRedirectsOnly ? target && target->scheme != "https"
+                                                    : url.scheme == "https" && target && target->scheme == "http";
+    if (downgrade) return refuse("Insecure redirect refused");
     if (!target || !target->SameOrigin(url)) next.leftOrigin = true;
     return next;
 }

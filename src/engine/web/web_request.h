@@ -5,7 +5,8 @@
 //     co_await request.Send();
 //     if (request.Succeeded()) Show(request.Text());
 //
-// Only http and https are spoken, also after a redirect. Connections obey `NetworkSettings`.
+// Only http and https are spoken, also after a redirect, and a redirect from https to anything else is a network
+// error. Connections obey `NetworkSettings`.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +64,7 @@ public:
     void SetTimeout(double seconds);
     // One redirect more is a network error, with the redirect's status as the response code.
     void SetRedirectLimit(int limit);
-    // A redirect to anything but https is then a network error too.
+    // A redirect to anything but https is then a network error also from plain http.
     void RequireHttpsRedirects();
     // The cap on the body that `Data` and `Text` give; a longer one is a network error.
     void SetMaxBytes(size_t maxBytes);

@@ -242,6 +242,21 @@ TEST_F(WebRequestTest, NeitherAUrlNorARedirectReachesAFileOrAnUnmappedHost) {
     EXPECT_EQ(Finish(allowed).Text(), "local");
 }
 
+TEST_F(WebRequestTest, WhatWentOutOverTlsIsNeverRedirectedInClear) {
+    const std::string plain = "http://" + sandbox::WebHost + "/echo";
+    web.Inject("/moved", Fault::Redirect(plain, 307));
+    web.Inject("/bounce", Fault::Redirect(WebOrigin + "/moved", 307));
+    for (const std::string& url : {WebOrigin + "/moved", "http://" + sandbox::WebHost + "/bounce"}) {
+        auto request = WebRequest::Post(url, ToBytes(R"({"pay": 1})"));
+        EXPECT_EQ(Finish(request).Error(), "Insecure redirect refused");
+        EXPECT_EQ(request.ResponseCode(), 307);
+    }
+    EXPECT_TRUE(web.Requests("/echo").empty());
+
+    web.Inject("/onward", Fault::Redirect(plain, 307));
+    EXPECT_EQ(Finish(WebRequest::Post("http://" + sandbox::WebHost + "/onward", ToBytes("x"))).Text(), "x");
+}
+
 TEST_F(WebRequestTest, OrdinaryValidationChecksTheRootAndTheOriginalHost) {
     servers.Map("impostor.test", 443, web.Port());
     servers.Attach();
