@@ -143,6 +143,7 @@ TEST_F(StartScene, TheRegistryFindsEveryLayerAndTurnsOnlyTheTopCanvas) {
            assert(m.LobbyUIRootTransform == m.CenterCanvas)
            function width(canvas) return canvas:GetComponent(Ploxa.CanvasScaler).ReferenceResolution.x end
            m:ScreenOrientationPortrait()
+           portrait = Ploxa.Screen.Orientation
            m:ShowOrHideLobby(false))");
     const char* state =
         "m.IsShow, m.LobbyCenUICamera.ActiveSelf, Ploxa.SceneObject.Find 'EventSystem' ~= nil, "
@@ -150,9 +151,12 @@ TEST_F(StartScene, TheRegistryFindsEveryLayerAndTurnsOnlyTheTopCanvas) {
     EXPECT_EQ(Show(state), "false, false, false, 720, 1080.0, 1920.0");
     Lua("m:ShowOrHideLobby(true)");
     EXPECT_EQ(Show(state), "true, true, true, 1280, 1920.0, 1920.0");
+    EXPECT_EQ(Show("portrait, Ploxa.Screen.Orientation"), "1, 5");
 
     Lua("Ploxa.Screen.Orientation = Ploxa.ScreenOrientation.LandscapeRight; m:ScreenOrientationLandscapeLeft()");
     EXPECT_EQ(Screen::Orientation(), ScreenOrientation::LandscapeRight);
+    EXPECT_EQ(Show("Ploxa.Screen.Orientation, Ploxa.ScreenOrientation.Portrait, Ploxa.ScreenOrientation.AutoRotation"),
+              "4, 1, 5");
 }
 
 TEST_F(StartScene, AndroidsBarsAreHiddenAtTheStartAndOnEachReturn) {

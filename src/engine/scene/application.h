@@ -63,7 +63,8 @@ NetworkReachability InternetReachability();
 
 }  // namespace Application
 
-enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+// The numbers are the ones scripts compare with.
+enum class ScreenOrientation { Portrait = 1, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 
 namespace Screen {
 
