@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "engine/canvas/canvas.h"
 #include "engine/render/camera.h"
 #include "engine/scene/application.h"
 #include "engine/scene/clock.h"
@@ -22,16 +23,24 @@ std::string NewPicturePath() {
     }
 }
 
-}  // namespace
-
-std::string CaptureScreenshot(const RectTransform& kongjian) {
+// Each canvas has its own camera, or none as an overlay; an element outside every canvas is taken to be seen as the
+// centre canvas is.
+const Camera* CameraThatShows(const RectTransform& element) {
+    if (const Canvas* canvas = Canvas::Of(element)) return canvas->EventCamera();
     const Transform* holder = FindFromRoot("CenterCanvas/Camera");
     const Camera* camera = holder ? holder->GetComponent<Camera>() : nullptr;
     if (!camera) throw InvalidOperationException("The scene has no camera at CenterCanvas/Camera");
+    return camera;
+}
+
+}  // namespace
+
+std::string CaptureScreenshot(const RectTransform& kongjian) {
+    const Camera* camera = CameraThatShows(kongjian);
 
     // Any absurd height serves, as long as it fits an integer: the texture refuses it.
     const int height = static_cast<int>(std::min(1e6f, std::max(0.0f, kongjian.GetRect().height)));
-    const float middle = camera->WorldToScreenPoint(kongjian.Position()).y;
+    const float middle = WorldToScreenPoint(kongjian.Position(), camera).y;
     return CaptureScreenshotRet(0, middle - static_cast<float>(height / 2), Screen::Width(), height);
 }
 

@@ -197,5 +197,33 @@ TEST_F(UiUtil, ScreenshotsHoldTheAskedPixelsAndNeverReplaceEachOther) {
     EXPECT_NE(LuaError("Util.CaptureScreenshotRet(1e30, 0, 2000000, 2000000)"), "no error");
 }
 
+// Each canvas has a camera of its own, far from the others, or none at all.
+TEST_F(UiUtil, AScreenshotOfAnElementFollowsTheCameraOfItsOwnCanvas) {
+    DrawOffscreen(320, 240);
+    Canvas& center = MakeCanvas("CenterCanvas");
+    Canvas& top = MakeCanvas("TopCanvas");
+    for (Canvas* canvas : {&center, &top}) {
+        canvas->SetRenderMode(RenderMode::ScreenSpaceCamera);
+        canvas->SetWorldCamera(&SceneObject::Create("Camera", &canvas->GetTransform()).AddComponent<Camera>());
+    }
+    top.GetTransform().SetPosition({0, 5000, 0});
+    top.WorldCamera()->clearFlags = CameraClearFlags::Depth;
+    top.WorldCamera()->depth = 1;
+    Canvas& overlay = MakeCanvas("Overlay");
+    const Color magenta(1, 0, 1, 1);
+    MakeRect("panel", top, {100, 90, 120, 60}).AddComponent<Image>().SetColor(magenta);
+    MakeRect("strip", overlay, {0, 20, 40, 10}).AddComponent<Image>().SetColor(magenta);
+    Step(2, 0);
+
+    for (const auto& [name, height, x] :
+         {std::tuple("TopCanvas/panel", 60, 160), std::tuple("Overlay/strip", 10, 20)}) {
+        const auto path =
+            Eval<std::string>("Util.CaptureScreenshot(Ploxa.SceneObject.Find '" + std::string(name) + "')");
+        const auto picture = Texture2D::Decode(Files::Read(path));
+        EXPECT_EQ(picture->Size(), Vector2(320, height)) << name;
+        EXPECT_EQ(picture->GetPixel(x, height / 2), magenta) << path;
+    }
+}
+
 }  // namespace
 }  // namespace torvane
