@@ -35,10 +35,11 @@ int Append(GifFileType* gif, const GifByteType* bytes, int length) {
     return length;
 }
 
-void PutLoopCount(GifFileType* gif, int count) {
+void PutLoopCount(GifFileType* gif, int count, const std::string& extension) {
     const uint8_t block[] = {1, static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
-    Check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) && EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") &&
-          EGifPutExtensionBlock(gif, 3, block) && EGifPutExtensionTrailer(gif));
+    Check(extension.size() == 11 && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) &&
+          EGifPutExtensionBlock(gif, 11, extension.data()) && EGifPutExtensionBlock(gif, 3, block) &&
+          EGifPutExtensionTrailer(gif));
 }
 
 // Interlacing stores the rows in four passes: every eighth, those midway between them, and so on.
@@ -121,7 +122,7 @@ Bytes Gif::Encode() const {
     std::unique_ptr<GifFileType, decltype(close)> gif(EGifOpen(&file, Append, &error), close);
     EGifSetGifVersion(gif.get(), true);
     Check(EGifPutScreenDesc(gif.get(), width, height, 8, 0, MakePalette(palette).get()));
-    if (loopCount) PutLoopCount(gif.get(), *loopCount);
+    if (loopCount) PutLoopCount(gif.get(), *loopCount, loopExtension);
     for (const Frame& frame : frames) PutFrame(gif.get(), frame);
     gif.reset();  // which writes the file's last byte
     return file;

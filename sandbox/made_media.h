@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct Gif {
     std::vector<Color32> palette;
     std::vector<Frame> frames;
     std::optional<int> loopCount;
+    std::string loopExtension = "NETSCAPE2.0";  // the application extension that holds the loop count
 };
 
 // A die that hops and shows its six faces, for ever.

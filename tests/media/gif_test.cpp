@@ -1,3 +1,5 @@
+#include <array>
+
 #include "media/animated_gif_texture.h"
 #include "media_test.h"
 #include "sandbox/made_media.h"
@@ -13,12 +15,14 @@ using namespace sandbox;
 using namespace ::testing;
 using STATE = AnimatedGifTexture::STATE;
 
-// Red, green and blue in turn, 40 by 20 pixels.
-std::string Lights(int delay, int loopCount) {
-    Gif gif{40, 20, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {}, loopCount};
-    for (uint8_t color = 0; color < 3; ++color) gif.frames.push_back({40, Bytes(40 * 20, color), delay});
+// Red, green and blue in turn, 40 by 20 pixels, with a delay each.
+std::string Lights(std::array<int, 3> delays, int loopCount, std::string loopExtension = "NETSCAPE2.0") {
+    Gif gif{40, 20, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {}, loopCount, std::move(loopExtension)};
+    for (uint8_t color = 0; color < 3; ++color) gif.frames.push_back({40, Bytes(40 * 20, color), delays[color]});
     return std::string(AsText(gif.Encode()));
 }
+
+std::string Lights(int delay, int loopCount) { return Lights({delay, delay, delay}, loopCount); }
 
 class Sticker : public WithUi<WithSandbox<WithPixels<MediaTest>>> {
 protected:
@@ -76,10 +80,20 @@ TEST_F(Sticker, APauseHoldsTheFrameAndDoesNotOutlastAStop) {
     EXPECT_EQ(Watch(3), "rgb");
 }
 
-TEST_F(Sticker, AnEndlessGifWithoutDelaysGivesTheFrameBack) {
-    folder.Write("content/rushed.gif", Lights(0, 0));
-    Load("rushed.gif");
-    EXPECT_EQ(Watch(2), "bb");
+// A file without any delay plays as viewers play it; one that rushes through some frames keeps its own timing, and an
+// endless one still gives the frame back.
+TEST_F(Sticker, AFileWithoutDelaysTakesATenthOfASecondAFrameAndTheOlderLoopMarkIsRead) {
+    const std::tuple<const char*, std::string, const char*> files[] = {
+        {"undelayed.gif", Lights(0, 0), "0: rgbrg"},
+        {"rushed.gif", Lights({0, 0, 25}, 0), "0: bbbbb"},
+        {"older.gif", Lights({25, 25, 25}, 0, "ANIMEXTS1.0"), "0: rgbrg"},
+        {"once.gif", Lights({25, 25, 25}, 0, "ANIMEXTS1.1"), "1: rgbbb"},
+    };
+    for (const auto& [name, file, seen] : files) {
+        folder.Write(std::string("content/") + name, file);
+        Load(name);
+        EXPECT_EQ(Eval<std::string>("gif.loopCount .. ': '") + Watch(5), seen) << name;
+    }
 }
 
 TEST_F(Sticker, TheLastLoadWinsAndTheOldAnimationEnds) {

@@ -109,7 +109,10 @@ private:
         Check(DGifGetExtension(gif, &code, &block));
         if (!block) return;
         if (code == GRAPHICS_EXT_FUNC_CODE) Check(DGifExtensionToGCB(block[0], block + 1, &control));
-        const bool loops = code == APPLICATION_EXT_FUNC_CODE && AsText({block + 1, block[0]}) == "NETSCAPE2.0";
+        // Two names for the same loop count, the second written by older programs.
+        const std::string_view application = AsText({block + 1, block[0]});
+        const bool loops =
+            code == APPLICATION_EXT_FUNC_CODE && (application == "NETSCAPE2.0" || application == "ANIMEXTS1.0");
         while (block) {
             Check(DGifGetExtensionNext(gif, &block));
             if (loops && block && block[0] >= 3 && block[1] == 1) loopCount = block[2] | block[3] << 8;
@@ -124,7 +127,9 @@ GifReader::GifReader(ByteView file) {
     Records survey(file);
     const int64_t screenPixels = int64_t{survey.gif->SWidth} * survey.gif->SHeight;
     int64_t pixels = 0;
+    bool anyDelay = false;
     while (survey.NextImage()) {
+        anyDelay = anyDelay || survey.control.DelayTime > 0;
         const GifImageDesc& image = survey.gif->Image;
         pixels += std::max({screenPixels, int64_t{image.Width} * image.Height, MinFramePixels});
         if (pixels * int64_t{sizeof(Color32)} > MaxBytes) Refuse("its frames would take more than 256 MiB");
@@ -133,6 +138,8 @@ GifReader::GifReader(ByteView file) {
     if (pixels == 0) Refuse("it has no frame");
 
     loopCount = survey.loopCount.value_or(1);
+    // Viewers give a file that sets no delay at all a tenth of a second a frame, rather than show only its last.
+    if (!anyDelay) delayOfEveryFrame = 0.1f;
     canvas = PictureOfClaimedSize(survey.gif->SWidth, survey.gif->SHeight);
     records = std::make_unique<Records>(file);
 }
@@ -141,7 +148,7 @@ GifReader::~GifReader() = default;
 
 std::optional<GifReader::Frame> GifReader::Next() {
     if (!records->NextImage()) return std::nullopt;
-    Frame frame{canvas, static_cast<float>(records->control.DelayTime) / 100};
+    Frame frame{canvas, delayOfEveryFrame.value_or(static_cast<float>(records->control.DelayTime) / 100)};
     records->DrawPixels(frame.picture);
 
     const int disposal = records->control.DisposalMode;

@@ -17,7 +17,7 @@ public:
 
     struct Frame {
         Picture picture;
-        float delay = 0;  // seconds
+        float delay = 0;  // seconds; a tenth of a second for every frame of a file that sets no delay at all
     };
 
     // `file` must outlive the reader. InvalidDataException when it is no GIF, is cut short, has no frame, or its frames
@@ -39,6 +39,7 @@ private:
     std::unique_ptr<Records> records;
     Picture canvas;  // what the next frame is drawn over
     int loopCount = 1;
+    std::optional<float> delayOfEveryFrame;  // in place of the file's delays, when it sets none
 };
 
 }  // namespace torvane
