@@ -80,6 +80,18 @@ void GameManager::StartDirectHotUpdateAfterPackageResourcesReady() {
 }
 
 void GameManager::Initialized() {
+    try {
+        StartGame();
+    } catch (const std::exception& error) {
+        auto& failure = Slot<StartFailure>();
+        if (!failure.endsTheRun) throw;
+        Log::Error(std::string("The game could not start, and without a window the run ends: ") + error.what());
+        failure.failed = true;
+        Application::Quit();
+    }
+}
+
+void GameManager::StartGame() {
     ResourceManager::Init();
     LuaManager* lua = LuaManager::Instance();
     if (!lua) throw InvalidOperationException("The Lua host is missing");

@@ -14,6 +14,13 @@ namespace torvane {
 // also ticks the timers, tells the scripts when the application leaves and returns, and stops everything in order.
 class GameManager final : public Component, public NativeMessageReceiver {
 public:
+    // What a start that fails before the game runs does. In a window the loading panel stays, as the player can still
+    // close it; a run without one has nobody to see it, so it ends, with `failed` set.
+    struct StartFailure {
+        bool endsTheRun = false;
+        bool failed = false;
+    };
+
     // 1 once the player has consented to install attribution.
     static constexpr std::string_view PrivacyConsentPreference = "PelvoPrivacyConsent";
 
@@ -51,6 +58,7 @@ private:
     void OnURLLoaded(bool startGame);
     void StartWithProductionConfig();
     void Initialized();
+    void StartGame();
     void Stop();
 
     ReferralCapture referrals;

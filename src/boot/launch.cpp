@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "boot/client.h"
+#include "boot/game_manager.h"
 #include "boot/wiring.h"
 #include "config/trust_settings.h"
 #include "engine/devices/audio.h"
@@ -38,18 +39,20 @@ private:
     }
 };
 
-void OpenDevices(bool headless) {
+// Whether the run is without a window.
+bool OpenDevices(bool headless) {
     if (!headless && !Window::HasDisplay()) {
         Log::Warning("There is no display: drawing off-screen");
         headless = true;
     }
     Window::Open({.headless = headless});
     if (!headless && !Audio::OpenSpeaker()) Log::Warning("There is no sound device: playing in silence");
+    return headless;
 }
 
 }  // namespace
 
-void Launch(const CommandLine& line, const std::function<void()>& onLoaded) {
+int Launch(const CommandLine& line, const std::function<void()>& onLoaded) {
     // A peer that goes away is an error of one write, not the end of the process.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -59,7 +62,7 @@ void Launch(const CommandLine& line, const std::function<void()>& onLoaded) {
 
     Slot<NetworkSettings>() = line.network;
     if (!line.bootstrapFile.empty()) Slot<TrustSettings>().bootstrap = Files::ReadText(line.bootstrapFile);
-    OpenDevices(line.headless);
+    Slot<GameManager::StartFailure>().endsTheRun = OpenDevices(line.headless);
     SimulatePhone();
     if (Application::IsMobilePlatform()) SimulatedCameras::Install();
 
@@ -67,6 +70,7 @@ void Launch(const CommandLine& line, const std::function<void()>& onLoaded) {
     LoadStartScene();
     if (onLoaded) onLoaded();
     engine.Run();
+    return Slot<GameManager::StartFailure>().failed ? 1 : 0;
 }
 
 int Main(int argc, char** argv, const std::function<int(const CommandLine&)>& run) {

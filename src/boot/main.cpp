@@ -1,8 +1,5 @@
 #include "boot/launch.h"
 
 int main(int argc, char** argv) {
-    return torvane::Main(argc, argv, [](const torvane::CommandLine& line) {
-        torvane::Launch(line);
-        return 0;
-    });
+    return torvane::Main(argc, argv, [](const torvane::CommandLine& line) { return torvane::Launch(line); });
 }

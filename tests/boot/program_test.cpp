@@ -26,9 +26,11 @@ protected:
         return arguments;
     }
     std::vector<std::string> CommandFor(const std::string& game) const {
-        WriteContent(folder, "content", MinimalScripts({{"Logic/Game", game}}));
-        return Command(
-            {"--headless", "--screen", "320x180", "--data", folder / "data", "--content", folder / "content"});
+        return CommandFor(MinimalScripts({{"Logic/Game", game}}), "content");
+    }
+    std::vector<std::string> CommandFor(const ScriptTree& scripts, const std::string& content) const {
+        WriteContent(folder, content, scripts);
+        return Command({"--headless", "--screen", "320x180", "--data", folder / "data", "--content", folder / content});
     }
 
     TempFolder folder;
@@ -67,6 +69,24 @@ TEST_F(RealProgram, ExitsInOrderThoughEveryScriptOfTheStopFails) {
     for (const char* line :
          {"Logic/Game.lua:4: reporter", "stack traceback", "collected", "~GameManager was destroyed"}) {
         EXPECT_THAT(program.Output(), HasSubstr(line));
+    }
+}
+
+// Nobody sees the loading panel of a run without a window, so a game's own CI would wait on it for ever.
+TEST_F(RealProgram, AHeadlessStartThatFailsEndsAtOnceAndSaysWhy) {
+    ScriptTree withoutNetwork = MinimalScripts();
+    withoutNetwork.erase("Logic/Network");
+    const std::pair<ScriptTree, const char*> rows[] = {
+        {MinimalScripts({{"Logic/Game", "Game = {"}}), "Logic/Game.lua:1:"},
+        {withoutNetwork, "Logic/Network"},
+        {MinimalScripts({{"Logic/Game", "Game = {OnInitOK = function() error 'refused' end}"}}), "refused"},
+    };
+    for (int row = 0; row < 3; ++row) {
+        const auto& [scripts, reason] = rows[row];
+        Program program(CommandFor(scripts, "content" + std::to_string(row)));
+        ASSERT_TRUE(program.WaitFor("The game could not start", 20)) << program.Output();
+        EXPECT_EQ(program.Finish(), 1) << program.Output();
+        EXPECT_THAT(program.Output(), HasSubstr(reason));
     }
 }
 
