@@ -119,6 +119,9 @@ void ChatDataManager::ClearJson(std::string_view name) const {
 }
 
 void ChatDataManager::DeleteFile(std::string_view id, bool recursive) const {
+    // Either would make it the folder of every conversation.
+    if (uid.empty()) throw ArgumentException("DeleteFile names no user: call SetUid first");
+    if (id.empty()) throw ArgumentException("DeleteFile names no partner");
     const std::string folder = DataPathFils(id);
     FinishWrites();
     Util::RemoveFile(folder, recursive);

@@ -50,7 +50,8 @@ public:
     std::string GetChatContent(std::string_view id, std::string_view date) const;
     std::string GetChatContentByName(std::string_view name) const;
     void ClearJson(std::string_view name) const;
-    // Deletes a partner's folder. IOException when it holds something and `recursive` is false.
+    // Deletes a partner's folder. ArgumentException before the uid is set or for an empty id; IOException when it holds
+    // something and `recursive` is false.
     void DeleteFile(std::string_view id, bool recursive) const;
 
     // The local time, in spite of the name, as "yyyyMMddHHmmssffffff".

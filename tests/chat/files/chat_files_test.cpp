@@ -101,6 +101,9 @@ TEST_F(ChatFiles, NoNameLeadsOutOfTheUsersFolder) {
           "DeleteFile('..', true)", "DeleteFile('9/..', true)", "DeleteFile('.', true)"}) {
         EXPECT_THAT(LuaError(std::string("C:") + call), HasSubstr("would lead outside")) << call;
     }
+    // No partner, or no user, would make it the folder of every conversation.
+    EXPECT_THAT(LuaError("C:DeleteFile('', true)"), HasSubstr("names no partner"));
+    EXPECT_THAT(LuaError("C:SetUid(''); C:DeleteFile('6', true)"), HasSubstr("names no user"));
     engine->Stop();
     EXPECT_THAT(Files::List(folder / "data/ChatLocalData", true), ElementsAre("5/9/p/kept", "6/p20240309.json"));
     EXPECT_EQ(Files::ReadText(victim), "private");
