@@ -5,6 +5,8 @@
 namespace torvane {
 
 WordTrie::WordTrie(std::vector<std::u16string> words) : nodes(1), characters(1, 0), firstLetters(0x10000, None) {
+    // The search passes over them in a text, so it must in a word too.
+    for (std::u16string& word : words) std::erase_if(word, IsSkip);
     std::erase(words, u"");
     std::sort(words.begin(), words.end());
 

@@ -15,7 +15,7 @@ public:
         size_t length;
     };
 
-    // Empty and repeated words are ignored.
+    // The skip characters in a word are dropped; what is then empty or repeated is ignored.
     explicit WordTrie(std::vector<std::u16string> words);
 
     // The ASCII characters other than letters and digits, which a match may hold between those of its word.

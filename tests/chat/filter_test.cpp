@@ -17,13 +17,14 @@ protected:
 };
 
 TEST_F(WordFilter, SeesThroughDisguisesAndMasksNothingElse) {
-    Lua("Map('賭國', '赌国'); F.Init('ABC$$xy$xyzw$賭博$😈$abc')");
+    Lua("Map('賭國', '赌国'); F.Init('ABC$$xy$xyzw$賭博$😈$abc$q.r-s$...')");
     const std::pair<const char*, const char*> cases[] = {
-        {"ooABcoo", "oo***oo"},   {"a.b- c", "******"}, {"ａ．Ｂc", "****"},
-        {"赌博 賭博", "** **"},   {"赌、博", "赌、博"}, {"..xy!", "..**!"},
-        {"abab.abc", "abab.***"}, {"abcabc", "******"}, {"ab.", "ab."},
+        {"ooABcoo", "oo***oo"},     {"a.b- c", "******"}, {"ａ．Ｂc", "****"},
+        {"赌博 賭博", "** **"},     {"赌、博", "赌、博"}, {"..xy!", "..**!"},
+        {"abab.abc", "abab.***"},   {"abcabc", "******"}, {"ab.", "ab."},
         {"xyz xyz", "xyz xyz"},  // no falling back to the shorter word
-        {"xyzw", "****"},         {"😀😈😀", "😀**😀"}, {"", ""},
+        {"xyzw", "****"},           {"😀😈😀", "😀**😀"}, {"", ""},
+        {"qrs q r.s", "*** *****"}, {"q.r-s.", "*****."}, {"a ...", "a ..."},  // listed as they would be written
     };
     for (const auto& [text, masked] : cases) {
         SetGlobal("text", text);
