@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/errors.h"
 #include "base/files.h"
 #include "base/log.h"
 #include "chat/chat_data_manager.h"
@@ -41,7 +42,13 @@ void AsrVoice::OnClickStopButton() {
 }
 
 Routine AsrVoice::RecognizeAndSave(Bytes pcm) {
-    const std::vector<std::string> texts = co_await Speech().Recognize(pcm);
+    std::vector<std::string> texts;
+    try {
+        texts = co_await Speech().Recognize(pcm);
+    } catch (const std::exception& error) {
+        // The player's words are kept all the same, as a clip that nobody has read.
+        Log::Error("Speech recognition failed: " + torvane::Describe(error));
+    }
     Log::Info("Recognize");
     if (!OnVoiceValueHandler) co_return;
     Log::Info("OnVoiceValueHandler");

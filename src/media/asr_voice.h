@@ -14,8 +14,8 @@ class AsrVoice final : public SpeechComponent {
 public:
     static constexpr int MaxSeconds = 10;
 
-    // Gets the recognised text and the clip's path. Without it, or without an answer of the service's, no clip is
-    // saved.
+    // Gets the recognised text and the clip's path; the text is "" when the service heard nothing or failed. Without
+    // it no clip is saved.
     LuaFunctionHandle OnVoiceValueHandler;
     void BaiduVoiceInit(LuaFunctionHandle handler);
 

@@ -90,29 +90,29 @@ TEST_F(Voice, ARecordingIsSavedSampleForSampleWithItsTextAndEndsAfterTenSeconds)
     EXPECT_THAT(web.Requests(SpeechTokenPath), SizeIs(1));
 }
 
-TEST_F(Voice, ABadAnswerIsLoggedSavesNothingAndLeavesTheNextTryFree) {
-    log.AllowErrors("did not answer");
-    web.Inject(SpeechTokenPath, Fault::Status(503));
-    Record();
-    ASSERT_TRUE(AwaitError("no access token"));
-    web.ClearFaults();
-
+TEST_F(Voice, AFailedRecognitionIsLoggedAndTheClipIsSavedWithoutText) {
     const auto answer = [](std::string json) { return Fault::Answer(Response::JsonText(std::move(json))); };
-    const std::pair<Fault, const char*> cases[] = {
-        {answer(R"({"err_no":3301,"err_msg":"sandbox-speech-key"})"), "refused with error 3301"},
-        {answer(R"({"result":["你)"), "FormatException"},
-        {answer(R"({"result":[7]})"), "is no text"},
-        {answer("[]"), "no JSON object"}};
-    for (const auto& [fault, error] : cases) {
-        web.Inject(RecognitionPath, fault, 1);
+    const std::tuple<std::string, Fault, const char*> cases[] = {
+        {SpeechTokenPath, Fault::Status(503), "no access token"},
+        {RecognitionPath, Fault::Cut(), "did not answer"},
+        {RecognitionPath, answer(R"({"err_no":3301,"err_msg":"sandbox-speech-key"})"), "refused with error 3301"},
+        {RecognitionPath, answer(R"({"result":["你)"), "FormatException"},
+        {RecognitionPath, answer(R"({"result":[7]})"), "is no text"},
+        {RecognitionPath, answer("[]"), "no JSON object"}};
+    size_t saved = 0;
+    for (const auto& [path, fault, error] : cases) {
+        web.Inject(path, fault);
         Record();
-        ASSERT_TRUE(AwaitError(error));
+        ASSERT_TRUE(AwaitNotes(++saved)) << error;
+        EXPECT_GT(log.TakeErrors(error), 0) << error;
+        web.ClearFaults();
+        const std::string note = Notes().back();
+        ASSERT_THAT(note, StartsWith("," + UserRoot())) << error;
+        EXPECT_GT(Files::Length(note.substr(1)), 0u) << error;
     }
-    EXPECT_THAT(Files::List(UserRoot()), IsEmpty());
-
     Record();
-    ASSERT_TRUE(AwaitNotes(1));
-    EXPECT_THAT(Files::List(UserRoot()), SizeIs(1));
+    ASSERT_TRUE(AwaitNotes(saved + 1));
+    EXPECT_THAT(Notes().back(), StartsWith("模拟语音"));
 }
 
 TEST_F(Voice, TheKeysNeverLeaveWithoutTls) {
