@@ -1,5 +1,8 @@
 #include "chat/chat_file_writer.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/log.h"
@@ -9,18 +12,66 @@
 namespace torvane {
 namespace {
 
-void Append(const std::string& path, const std::string& text) {
-    Files::File file(path, Files::File::Mode::Append);
+using Kind = SaveChatThreadClass::Kind;
+
+void Report(const std::exception& error) { Log::Error(std::string("Chat file write failed: ") + error.what()); }
+
+// Lines on their way to a file that exists.
+struct Appends {
+    std::string path;
+    std::string text;
+};
+
+void Append(const Appends& appends) {
+    Files::File file(appends.path, Files::File::Mode::Append);
     const uint64_t length = file.Length();
     try {
-        file.Write(AsBytes(text));
+        file.Write(AsBytes(appends.text));
     } catch (const IOException&) {
-        // Scripts parse a file's lines as one document, so half a line would cost them all the others.
-        file.Shorten(length);
+        // Scripts parse a file's lines as one document, so half a line would cost them all the others. The whole lines
+        // that went down stay.
+        const std::string_view down = std::string_view(appends.text).substr(0, file.Length() - length);
+        const size_t whole = down.rfind('\n') + 1;  // 0 without a line feed
+        file.Shorten(length + whole);
         throw;
     }
     file.Sync();
     file.Close();
+}
+
+// Runs the operations in their order, except that the lines for a file are gathered and written when nothing else
+// that touches that file comes first, at the end.
+void RunBatch(const std::vector<SaveChatThreadClass>& batch) {
+    std::vector<Appends> files;
+    const auto flush = [&](std::vector<Appends>::iterator appends) {
+        try {
+            Append(*appends);
+        } catch (const std::exception& error) {
+            Report(error);
+        }
+        files.erase(appends);
+    };
+    for (const SaveChatThreadClass& operation : batch) {
+        const auto open = std::ranges::find(files, operation.path, &Appends::path);
+        try {
+            if (operation.stype == Kind::AppendLine) {
+                if (open != files.end()) {
+                    open->text += operation.msg + "\n";
+                } else if (Files::Exists(operation.path)) {
+                    files.push_back({operation.path, operation.msg + "\n"});
+                }
+                continue;
+            }
+            // A folder or an empty file changes no file that has lines on their way.
+            if (open != files.end() && operation.stype != Kind::Folder && operation.stype != Kind::EmptyFile) {
+                flush(open);
+            }
+            operation.Run();
+        } catch (const std::exception& error) {
+            Report(error);
+        }
+    }
+    while (!files.empty()) flush(files.begin());
 }
 
 }  // namespace
@@ -30,24 +81,41 @@ void SaveChatThreadClass::Run() const {
     if (!Files::Exists(path)) {
         if (stype == Kind::EmptyFile) Files::File(path, Files::File::Mode::Append).Close();
     } else if (stype == Kind::AppendLine) {
-        Append(path, msg + "\n");
+        Append({path, msg + "\n"});
     } else if (stype != Kind::EmptyFile) {
         Files::Replace(path, std::string(ByteOrderMark) + msg + (stype == Kind::RewriteLine ? "\n" : ""));
     }
 }
 
 ChatFileWriter::ChatFileWriter() {
-    Engine::Current().On(Phase::Stop, [this] { Finish(); });
+    Engine& engine = Engine::Current();
+    engine.On(Phase::Stop, [this] { Finish(); });
+    engine.On(Phase::Background, [this] {
+        if (!FinishWithin(BackgroundWait)) Log::Warning("Chat lines were still being written as the application left");
+    });
 }
 
 void ChatFileWriter::Queue(SaveChatThreadClass operation) {
-    thread.Add([operation = std::move(operation)] {
-        try {
-            operation.Run();
-        } catch (const IOException& error) {
-            Log::Error(std::string("Chat file write failed: ") + error.what());
-        }
-    });
+    const std::lock_guard lock(mutex);
+    pending.push_back(std::move(operation));
+    if (!std::exchange(draining, true)) thread.Add([this] { Drain(); });
+}
+
+bool ChatFileWriter::FinishWithin(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex);
+    return drained.wait_for(lock, limit, [this] { return !draining; });
+}
+
+void ChatFileWriter::Drain() {
+    std::unique_lock lock(mutex);
+    while (!pending.empty()) {
+        const std::vector<SaveChatThreadClass> batch = std::exchange(pending, {});
+        lock.unlock();
+        RunBatch(batch);
+        lock.lock();
+    }
+    draining = false;
+    drained.notify_all();
 }
 
 }  // namespace torvane

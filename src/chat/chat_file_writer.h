@@ -1,6 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/worker_pool.h"
 
@@ -23,18 +27,31 @@ struct SaveChatThreadClass {
     std::string msg;
 };
 
-// Runs the operations on one background thread, in the order they were queued, and logs those that fail. The engine's
-// stop waits for the last of them. It lives in a slot, and only the main thread calls it.
+// Runs the operations on one background thread, in the order they were queued, and logs those that fail. It takes all
+// that is queued at once, and the lines that this adds to a file go down in one write and one sync. The stop waits for
+// the last operation; so does the application's going to the background, where a phone may end it, for a while. It
+// lives in a slot, and only the main thread calls it.
 class ChatFileWriter {
 public:
+    // What a phone allows an application that goes to the background.
+    static constexpr std::chrono::milliseconds BackgroundWait{2000};
+
     ChatFileWriter();
 
     void Queue(SaveChatThreadClass operation);
     // Returns once the queue is empty. From then until its next `Queue` the main thread has the files to itself, and
     // finds in them all that it asked to be written.
     void Finish() { thread.Finish(); }
+    // The same, unless that takes longer than `limit`: then false.
+    bool FinishWithin(std::chrono::milliseconds limit);
 
 private:
+    void Drain();
+
+    std::mutex mutex;
+    std::condition_variable drained;
+    std::vector<SaveChatThreadClass> pending;
+    bool draining = false;
     WorkerPool thread{1};
 };
 

@@ -109,12 +109,19 @@ void Engine::Stop() {
 void Engine::SetPaused(bool paused) {
     if (std::exchange(state->paused, paused) == paused) return;
     state->scene.NotifyPause(paused);
-    // A phone may end a paused application without a word.
-    if (paused) SavePendingPreferences();
+    if (paused) EnterBackground();
 }
 
 void Engine::SetFocused(bool focused) {
-    if (std::exchange(state->focused, focused) != focused) state->scene.NotifyFocus(focused);
+    if (std::exchange(state->focused, focused) == focused) return;
+    state->scene.NotifyFocus(focused);
+    if (!focused && state->settings.platform == RuntimePlatform::IPhone) EnterBackground();
+}
+
+// A phone may end the application from here on without a word.
+void Engine::EnterBackground() {
+    RunHooks(Phase::Background);
+    SavePendingPreferences();
 }
 
 void Engine::On(Phase phase, std::function<void()> hook) {

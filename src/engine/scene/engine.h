@@ -22,9 +22,11 @@ enum class Phase {
                      // components update late
     Layout,
     Render,
-    Present,  // after the routines that wait for the end of the frame, so that they can still read it
-              // objects are destroyed
-    Stop,     // once, when the engine stops and all objects are gone: where threads are joined
+    Present,     // after the routines that wait for the end of the frame, so that they can still read it
+                 // objects are destroyed
+    Background,  // when the application goes to the background, where a phone may end it without a word: put on disk
+                 // what must survive; the preferences are saved after it
+    Stop,        // once, when the engine stops and all objects are gone: where threads are joined
 };
 
 // One run of the application: its frame loop, and the owner of everything that would otherwise be global. There is at
@@ -52,7 +54,8 @@ public:
     void Stop();
     bool IsStopping() const;
 
-    // For the back end: the application went to the background or came back; it lost or gained the focus.
+    // For the back end: the application went to the background or came back; it lost or gained the focus. An iPhone
+    // tells of the background by the loss of the focus.
     void SetPaused(bool paused);
     void SetFocused(bool focused);
 
@@ -78,6 +81,7 @@ private:
     static size_t NextSlotIndex();
     void* MakeSlot(size_t index, void* (*create)(), void (*destroy)(void*));
     void RunHooks(Phase phase);
+    void EnterBackground();
 
     static inline Engine* current = nullptr;
     std::array<std::atomic<void*>, MaxSlots> slots{};

@@ -77,16 +77,16 @@ TEST_F(ChatFiles, TheStopWaitsForTheQueueAndAFailureEndsOnlyItsOwnWrite) {
 TEST_F(ChatFiles, ALineThatDoesNotFitOnTheDiskLeavesNoPieceBehind) {
     rlimit usual;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &usual), 0);
-    const rlimit full{10, usual.rlim_max};
+    const rlimit full{30, usual.rlim_max};
     const auto onOverrun = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    Lua(R"(C:WriteMessage('9', '{"n":1}'); C:WriteMessage('9', '{"n":2}'); C:ToGetFiles('9'))");
+    Lua(R"(for n = 1, 5 do C:WriteMessage('9', '{"n":' .. n .. '}') end; C:ToGetFiles('9'))");
     setrlimit(RLIMIT_FSIZE, &usual);
     std::signal(SIGXFSZ, onOverrun);
 
-    Lua(R"(C:WriteMessage('9', '{"n":3}'))");
-    EXPECT_EQ(Show("C:GetChatContent('9', '20240309')"), R"({"n":1},{"n":3})");
-    EXPECT_EQ(log.TakeErrors("Chat file write failed"), 1);
+    Lua(R"(C:WriteMessage('9', '{"n":6}'))");
+    EXPECT_EQ(Show("C:GetChatContent('9', '20240309')"), R"({"n":1},{"n":2},{"n":3},{"n":6})");
+    EXPECT_GE(log.TakeErrors("Chat file write failed"), 1);
 }
 
 TEST_F(ChatFiles, NoNameLeadsOutOfTheUsersFolder) {
