@@ -285,5 +285,30 @@ TEST_F(SceneTest, PreferencesSurviveARestartAndADamagedFileIsKept) {
     EXPECT_EQ(Files::ReadText(file + ".damaged"), "{\"floor\": 7");
 }
 
+TEST_F(SceneTest, GoingToTheBackgroundRunsItsPhaseAndThenSavesThePreferences) {
+    // An iPhone tells of the background by the loss of the focus; the others by a pause.
+    for (const auto platform : {RuntimePlatform::Desktop, RuntimePlatform::Android, RuntimePlatform::IPhone}) {
+        Restart(platform);
+        const bool iPhone = platform == RuntimePlatform::IPhone;
+        const std::string file = folder / "data/preferences.json";
+        if (Files::Exists(file)) Files::Delete(file);
+        int runs = 0;
+        bool savedFirst = false;
+        engine->On(Phase::Background, [&] { savedFirst = savedFirst || (runs++ == 0 && Files::Exists(file)); });
+        Preferences::SetInt("leaving", 1);
+
+        engine->SetFocused(false);
+        EXPECT_EQ(runs, iPhone ? 1 : 0);
+        EXPECT_EQ(Files::Exists(file), iPhone);
+        engine->SetPaused(true);
+        engine->SetPaused(true);
+        engine->SetPaused(false);
+        engine->SetFocused(true);
+        EXPECT_EQ(runs, iPhone ? 2 : 1);
+        EXPECT_FALSE(savedFirst);
+        EXPECT_TRUE(Files::Exists(file));
+    }
+}
+
 }  // namespace
 }  // namespace torvane
