@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <map>
+#include <algorithm>
+#include <list>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -21,8 +22,31 @@ constexpr const char* StateNames[] = {"NONE", "LOADING", "READY", "PLAYING", "PA
 constexpr double DownloadSeconds = 60;
 constexpr float TurnDegreesPerSecond = 30;
 
-struct GifFiles {
-    std::map<std::string, Bytes> byPath;
+// The files fetched in this run. Their URLs may come from other players, so what they hold is bounded; the file used
+// least recently goes first.
+class GifFiles {
+public:
+    std::shared_ptr<const Bytes> Find(const std::string& path) {
+        const auto found = std::ranges::find(entries, path, &Entry::first);
+        if (found == entries.end()) return nullptr;
+        entries.splice(entries.begin(), entries, found);
+        return found->second;
+    }
+
+    void Add(const std::string& path, Bytes file) {
+        if (file.size() > AnimatedGifTexture::MaxCachedFileBytes || Find(path)) return;
+        heldBytes += file.size();
+        entries.emplace_front(path, std::make_shared<const Bytes>(std::move(file)));
+        while (heldBytes > AnimatedGifTexture::MaxCachedFileBytes) {
+            heldBytes -= entries.back().second->size();
+            entries.pop_back();
+        }
+    }
+
+private:
+    using Entry = std::pair<std::string, std::shared_ptr<const Bytes>>;
+    std::list<Entry> entries;  // the one used last first
+    size_t heldBytes = 0;
 };
 
 std::string LoadPath(const std::string& url) {
@@ -87,8 +111,8 @@ Task<AnimatedGifTexture::Animation> AnimatedGifTexture::FromAsset(std::shared_pt
 
 Task<AnimatedGifTexture::Animation> AnimatedGifTexture::FromUrl(std::string url) {
     const std::string path = LoadPath(url);
-    auto& cache = Slot<GifFiles>().byPath;
-    if (const auto cached = cache.find(path); cached != cache.end()) co_return co_await Decode(cached->second, false);
+    auto& cache = Slot<GifFiles>();
+    if (const auto cached = cache.Find(path)) co_return co_await Decode(*cached, false);
 
     auto request = WebRequest::Get(path);
     if (path != url) request.AllowLocalFile();
@@ -97,7 +121,7 @@ Task<AnimatedGifTexture::Animation> AnimatedGifTexture::FromUrl(std::string url)
     if (!request.Succeeded()) throw IOException(request.Error());
 
     Animation decoded = co_await Decode(request.Data(), useCoroutineGetTexture);
-    cache.try_emplace(path, request.TakeData());
+    cache.Add(path, request.TakeData());
     co_return decoded;
 }
 

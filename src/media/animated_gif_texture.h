@@ -13,11 +13,12 @@ namespace torvane {
 // Shows an animated GIF on a raw image, a renderer or both. Main thread only.
 //
 // A URL that begins with "http" is fetched; any other names a file in the packaged content. A file that could be
-// decoded is kept for the rest of the run. A load that fails is logged and changes nothing; of two that overlap, the
-// later one counts.
+// decoded is kept, as long as the files kept hold at most MaxCachedFileBytes in all. A load that fails is logged and
+// changes nothing; of two that overlap, the later one counts.
 class AnimatedGifTexture final : public Component {
 public:
     enum class STATE { NONE, LOADING, READY, PLAYING, PAUSE };
+    static constexpr size_t MaxCachedFileBytes = 32 << 20;
 
     // Both default to the object's own.
     Ref<Renderer> targetRenderer;

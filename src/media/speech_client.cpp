@@ -17,6 +17,8 @@ namespace {
 
 constexpr double RequestSeconds = 30;
 constexpr size_t MaxAnswerBytes = 8 << 20;
+// The service no longer takes the token: it was revoked, or has run out.
+constexpr int64_t TokenRefused = 3302;
 
 using Query = std::initializer_list<std::pair<std::string_view, std::string>>;
 
@@ -59,6 +61,16 @@ Json AnswerOf(const WebRequest& request) {
     return answer;
 }
 
+// A refusal of the token comes as JSON, with the same status as an answer.
+bool RefusesToken(const WebRequest& request) {
+    if (!request.Succeeded() || !AsText(request.Data()).starts_with('{')) return false;
+    try {
+        return IntegerMember(ParseJson(request.Text()), "err_no") == TokenRefused;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 SpeechSettings::SpeechSettings()
@@ -90,12 +102,23 @@ Task<std::string> SpeechClient::Token() {
     co_return token;
 }
 
+void SpeechClient::DropToken(const std::string& refused) {
+    if (token == refused) token.clear();
+}
+
 Task<std::vector<std::string>> SpeechClient::Recognize(Bytes pcm) {
-    const std::string access = co_await Token();
-    auto request = WebRequest::PostForm(
-        Address(&SpeechSettings::RecognitionUrl, {{"lan", "zh"}, {"cuid", DeviceIdentifier()}, {"token", access}}),
-        {FormField::File("audio", std::move(pcm), "audio.pcm", "audio/pcm;rate=16000")});
-    co_await Send(request);
+    std::optional<WebRequest> sent;
+    // A refused token is dropped and a new one fetched, once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::string access = co_await Token();
+        auto& request = sent.emplace(WebRequest::PostForm(
+            Address(&SpeechSettings::RecognitionUrl, {{"lan", "zh"}, {"cuid", DeviceIdentifier()}, {"token", access}}),
+            {FormField::File("audio", pcm, "audio.pcm", "audio/pcm;rate=16000")}));
+        co_await Send(request);
+        if (!RefusesToken(request)) break;
+        DropToken(access);
+    }
+    const WebRequest& request = *sent;
 
     const Json answer = AnswerOf(request);
     std::vector<std::string> texts;
@@ -107,19 +130,24 @@ Task<std::vector<std::string>> SpeechClient::Recognize(Bytes pcm) {
 }
 
 Task<std::shared_ptr<AudioClip>> SpeechClient::Synthesize(std::string text, Voice voice) {
-    const std::string access = co_await Token();
-    auto request = WebRequest::Get(
-        Address(&SpeechSettings::SynthesisUrl, {{"tex", text},
-                                                {"lan", "zh"},
-                                                {"ctp", "1"},
-                                                {"cuid", DeviceIdentifier()},
-                                                {"tok", access},
-                                                {"spd", std::to_string(voice.speed)},
-                                                {"pit", std::to_string(voice.pitch)},
-                                                {"vol", std::to_string(voice.volume)},
-                                                {"per", std::to_string(static_cast<int>(voice.speaker))}}));
-    co_await Send(request);
-
+    std::optional<WebRequest> sent;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::string access = co_await Token();
+        auto& request = sent.emplace(WebRequest::Get(
+            Address(&SpeechSettings::SynthesisUrl, {{"tex", text},
+                                                    {"lan", "zh"},
+                                                    {"ctp", "1"},
+                                                    {"cuid", DeviceIdentifier()},
+                                                    {"tok", access},
+                                                    {"spd", std::to_string(voice.speed)},
+                                                    {"pit", std::to_string(voice.pitch)},
+                                                    {"vol", std::to_string(voice.volume)},
+                                                    {"per", std::to_string(static_cast<int>(voice.speaker))}})));
+        co_await Send(request);
+        if (!RefusesToken(request)) break;
+        DropToken(access);
+    }
+    const WebRequest& request = *sent;
     RequireAnswer(request);
     // A refusal comes as JSON, with the same status as a sound.
     if (AsText(request.Data()).starts_with('{')) AnswerOf(request);

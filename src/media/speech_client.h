@@ -38,7 +38,8 @@ public:
     SpeechClient(std::string apiKey, std::string secretKey);
 
     // Starts to fetch the access token, unless it is there or on its way. A request does so too, and waits for it; so
-    // a fetch that failed costs the requests that were waiting, and not the later ones.
+    // a fetch that failed costs the requests that were waiting, and not the later ones. A token that the service
+    // refuses is dropped, and the request that met the refusal fetches a new one and tries once more.
     void FetchToken();
 
     // What may have been said, the likeliest first. `pcm` is 16-bit samples of one channel at 16 kHz.
@@ -48,6 +49,7 @@ public:
 private:
     Task<std::string> Token();
     void CollectToken();
+    void DropToken(const std::string& refused);
 
     std::string apiKey;
     std::string secretKey;

@@ -21,6 +21,7 @@ constexpr const char* LuaSocketFunction = "Network.OnSocket";
 struct NetworkEvent {
     std::string type;
     std::shared_ptr<ByteBuffer> data;
+    int64_t bytes = 0;
 };
 
 struct Pump {
@@ -28,6 +29,7 @@ struct Pump {
     int luaDispatchFailureCount = 0;
     std::atomic<bool> queueOverflowFlag = false;
     std::atomic<int64_t> totalQueueOverflowCount = 0;
+    std::atomic<int64_t> pendingEventBytes = 0;
     ThreadSafeQueue<NetworkEvent> mEvents;
 };
 
@@ -35,7 +37,13 @@ void ReleaseEvent(NetworkEvent& event) {
     if (event.data) event.data->Close();
 }
 
-void DiscardEvents() { Slot<Pump>().mEvents.Clear(ReleaseEvent); }
+void DiscardEvents() {
+    Pump& pump = Slot<Pump>();
+    pump.mEvents.Clear([&](NetworkEvent& event) {
+        pump.pendingEventBytes -= event.bytes;
+        ReleaseEvent(event);
+    });
+}
 
 template <class T>
 T PositiveOr(T setting, T fallback) {
@@ -48,8 +56,12 @@ NetworkManager* NetworkManager::Instance() { return Slot<Pump>()._instance.Get()
 
 void NetworkManager::AddEvent(std::string type, std::shared_ptr<ByteBuffer> data) {
     Pump& pump = Slot<Pump>();
-    NetworkEvent event{std::move(type), std::move(data)};
+    const int64_t bytes = data ? data->GetLength() : 0;
+    NetworkEvent event{std::move(type), std::move(data), bytes};
+    // Counted first, so that the total never misses an event that the main thread may already be taking.
+    pump.pendingEventBytes += bytes;
     if (pump.mEvents.TryEnqueue(event, DefaultMaxPendingEventCount)) return;
+    pump.pendingEventBytes -= bytes;
     ReleaseEvent(event);
     ++pump.totalQueueOverflowCount;
     pump.queueOverflowFlag = true;
@@ -97,6 +109,7 @@ void NetworkManager::Update() {
     if (Slot<Pump>().queueOverflowFlag) ResetAfterOverflow();
     const int eventLimit = PositiveOr(maxEventsPerFrame, DefaultMaxEventsPerFrame);
     WarnIfBacklogged(ProcessPendingEvents(eventLimit), eventLimit);
+    if (socket && HasRoomForEventBytes()) socket->ResumeReading();
 }
 
 void NetworkManager::OnDestroy() {
@@ -130,6 +143,7 @@ int NetworkManager::ProcessPendingEvents(int eventLimit) {
     for (; processed < eventLimit && !pump.queueOverflowFlag; ++processed) {
         auto event = pump.mEvents.TryDequeue();
         if (!event) break;
+        pump.pendingEventBytes -= event->bytes;
         try {
             if (lua) lua->CallFunctionNoReturn(LuaSocketFunction, event->type, event->data);
         } catch (const std::exception& error) {
@@ -159,5 +173,6 @@ int64_t NetworkManager::TotalDequeuedEventCount() { return Slot<Pump>().mEvents.
 int64_t NetworkManager::TotalDiscardedEventCount() { return Slot<Pump>().mEvents.TotalDiscardedCount(); }
 int NetworkManager::LuaDispatchFailureCount() { return Slot<Pump>().luaDispatchFailureCount; }
 int64_t NetworkManager::TotalQueueOverflowCount() { return Slot<Pump>().totalQueueOverflowCount; }
+int64_t NetworkManager::PendingEventBytes() { return Slot<Pump>().pendingEventBytes; }
 
 }  // namespace torvane

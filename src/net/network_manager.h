@@ -14,13 +14,16 @@ namespace torvane {
 
 // The scripts' door to the game connection. Events are posted from any thread into one bounded queue; each frame this
 // component hands a quota of them to `Network.OnSocket` and closes their buffers. A queue that overflows has lost
-// packets, so the connection is then reset. Main thread only, but for `AddEvent`.
+// packets, so the connection is then reset. While the packets that wait hold more than DefaultMaxPendingEventBytes,
+// the gateway client stops reading, and the rest waits in the network until the scripts have taken enough; so a busy
+// main thread costs bounded memory, and nothing is lost. Main thread only, but for `AddEvent`.
 class NetworkManager final : public Component {
 public:
     static constexpr int DefaultMaxEventsPerFrame = 100;
     static constexpr int DefaultMaxPendingEventCount = 4096;
     static constexpr int DefaultBacklogWarningThreshold = 200;
     static constexpr float DefaultBacklogWarningIntervalSeconds = 5;
+    static constexpr int64_t DefaultMaxPendingEventBytes = 32 << 20;
 
     // Null when there is none. A second one disables itself.
     static NetworkManager* Instance();
@@ -61,6 +64,9 @@ public:
     static int64_t TotalDiscardedEventCount();
     static int LuaDispatchFailureCount();
     static int64_t TotalQueueOverflowCount();
+    // What the buffers of the waiting events hold, and whether that leaves room for more.
+    static int64_t PendingEventBytes();
+    static bool HasRoomForEventBytes() { return PendingEventBytes() < DefaultMaxPendingEventBytes; }
 
     void Describe(Fields& fields) override;
 

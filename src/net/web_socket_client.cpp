@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "base/log.h"
@@ -40,6 +41,7 @@ public:
                                    .onError = Callback(&State::OnError),
                                    .onOversized = Callback(&State::RejectInboundPacket)});
         _opening = _active = true;
+        readingPaused = false;
     }
 
     void Remove() {
@@ -66,6 +68,13 @@ public:
         ReportEnd(SocketEvent::OfflineTip);
     }
 
+    // The flag spares the lock in the frames where nothing waits.
+    void ResumeReading() {
+        if (!readingPaused) return;
+        std::lock_guard lock(stateLock);
+        if (webSocket && readingPaused.exchange(false)) webSocket->ResumeReading();
+    }
+
 private:
     // A handler that runs `member` under the lock, and does nothing once its socket has ended or been replaced.
     template <class... Args>
@@ -87,6 +96,10 @@ private:
         counters.TotalReceivedByteCount += std::ssize(frame);
         NetworkManager::AddEvent(std::string(SocketEvent::ReceiveMessage),
                                  std::make_shared<ByteBuffer>(std::move(frame)));
+        if (!NetworkManager::HasRoomForEventBytes()) {
+            readingPaused = true;
+            webSocket->PauseReading();
+        }
     }
 
     void RejectInboundPacket(uint64_t dataLength) {
@@ -122,8 +135,9 @@ private:
     std::unique_ptr<WebSocket> webSocket;
     int socketNumber = 0;
     bool _opening = false;
-    bool _active = false;                // the socket's callbacks still count
-    bool droppedSendSignalFlag = false;  // the end has been reported
+    bool _active = false;                     // the socket's callbacks still count
+    bool droppedSendSignalFlag = false;       // the end has been reported
+    std::atomic<bool> readingPaused = false;  // changed under the lock
 };
 
 WebSocketClient::Counters& WebSocketClient::Statistics() { return Slot<Counters>(); }
@@ -178,5 +192,6 @@ bool WebSocketClient::TrySendMessage(ByteBuffer* buffer) {
 }
 
 void WebSocketClient::OnRemove() { state->Remove(); }
+void WebSocketClient::ResumeReading() { state->ResumeReading(); }
 
 }  // namespace torvane

@@ -51,6 +51,8 @@ public:
     bool TrySendMessage(ByteBuffer* buffer);
     // Closes the socket. Once this returns, nothing more is posted for it.
     void OnRemove();
+    // Reads again, if the socket stopped because `NetworkManager` had no room for more packets.
+    void ResumeReading();
 
 private:
     class State;

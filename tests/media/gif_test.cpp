@@ -137,6 +137,40 @@ TEST_F(Sticker, AFailedLoadEndsTheTurningCachesNothingAndAGoodOneIsFetchedOnce) 
     EXPECT_THAT(servers.Web().Requests(), SizeIs(1));
 }
 
+// A sticker of about `bytes`, most of them in comments, which a reader skips.
+std::string Padded(size_t bytes) {
+    std::string file = Lights(25, 0);
+    std::string comments;
+    while (comments.size() + file.size() < bytes)
+        comments += "\x21\xFE" + std::string(1, '\xFF') + std::string(255, 'c') + '\0';
+    return file.insert(file.size() - 1, comments);
+}
+
+TEST_F(Sticker, TheFileCacheKeepsTheStickersUsedLastWithinItsBound) {
+    const size_t third = AnimatedGifTexture::MaxCachedFileBytes * 3 / 8;
+    for (const char* name : {"/a.gif", "/b.gif", "/c.gif"}) {
+        servers.Web().Route("GET", name, [file = Padded(third)](const Request&) { return Response::Text(file); });
+    }
+    const auto fetches = [&](const char* name) { return servers.Web().Requests(name).size(); };
+    for (const char* name : {"/a.gif", "/b.gif", "/c.gif", "/b.gif"}) Load(WebOrigin + name);
+    EXPECT_EQ(Watch(2), "rg");
+    EXPECT_EQ(fetches("/a.gif") + fetches("/b.gif") + fetches("/c.gif"), 3u);
+    Load(WebOrigin + "/a.gif");
+    EXPECT_EQ(fetches("/a.gif"), 2u) << "the one used least recently was let go";
+    Load(WebOrigin + "/b.gif");
+    EXPECT_EQ(fetches("/b.gif"), 1u);
+    Load(WebOrigin + "/c.gif");
+    EXPECT_EQ(fetches("/c.gif"), 2u);
+
+    servers.Web().Route("GET", "/huge.gif", [](const Request&) {
+        return Response::Text(Padded(AnimatedGifTexture::MaxCachedFileBytes + 1));
+    });
+    Load(WebOrigin + "/huge.gif");
+    Load(WebOrigin + "/huge.gif");
+    EXPECT_EQ(fetches("/huge.gif"), 2u);
+    EXPECT_EQ(gif.State(), STATE::PLAYING);
+}
+
 TEST_F(Sticker, ANameCannotLeadOutOfTheContentAndAnEmptyOneIsLogged) {
     const std::string outside = folder.Write("outside.gif", Lights(25, 0));
     for (const std::string& url : {std::string("../outside.gif"), outside, "file://" + outside}) Load(url);

@@ -213,5 +213,22 @@ TEST_F(Voice, SynthesisedSpeechIsDecodedPlayedAndPutAway) {
     EXPECT_EQ(Show("source.Clip"), "nil");
 }
 
+TEST_F(Voice, ARefusedTokenIsDroppedAndAFreshOneTriedOnce) {
+    Lua("speaker = withKeys(Ploxa.SceneObject():AddComponent(Host.TtsVoice))");
+    ASSERT_TRUE(StepUntil([&] { return web.Requests(SpeechTokenPath).size() == 2; }));
+    const Fault revoked = Fault::Answer(Response::JsonText(R"({"err_no": 3302, "err_msg": "revoked"})"));
+    web.Inject(SynthesisPath, revoked, 1);
+    Lua("speaker:OnClickSynthesisButton('碰')");
+    ASSERT_TRUE(StepUntil([&] { return Eval<bool>("speaker:GetComponent(Ploxa.AudioSource).IsPlaying"); }));
+    EXPECT_EQ(web.Requests(SpeechTokenPath).size(), 3u);
+    EXPECT_EQ(web.Requests(SynthesisPath).size(), 2u);
+
+    web.Inject(SynthesisPath, revoked, 2);
+    Lua("speaker:OnClickSynthesisButton('杠')");
+    ASSERT_TRUE(AwaitError("refused with error 3302"));
+    EXPECT_EQ(web.Requests(SpeechTokenPath).size(), 4u);
+    EXPECT_EQ(web.Requests(SynthesisPath).size(), 4u);
+}
+
 }  // namespace
 }  // namespace torvane

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "base/json.h"
 #include "core/game_const.h"
 #include "engine/scene/scene_object.h"
@@ -10,6 +12,7 @@
 namespace torvane {
 namespace {
 
+using namespace std::chrono_literals;
 using sandbox::Gateway;
 using sandbox::Packet;
 using sandbox::Transport;
@@ -208,6 +211,43 @@ TEST_F(ConnectionTest, AFloodResetsTheConnectionOnceAndLeavesTheNextOneAlone) {
     Connect();
     Lua("Send(1, 'again')");
     EXPECT_EQ(Events(1), "1:again");
+}
+
+TEST_F(ConnectionTest, LargePacketsWaitInTheNetworkWhileTheScriptsAreBusyAndNoneIsLost) {
+    constexpr int Count = 48;
+    constexpr size_t Budget = NetworkManager::DefaultMaxPendingEventBytes;
+    Connect();
+    NetworkManager::Instance()->SetEnabled(false);
+    gateway.Send(Packet{.requestId = 5, .body = std::string(1 << 20, 'x')}.Encode(), Count);
+    ASSERT_TRUE(StepUntil([] { return NetworkManager::PendingEventBytes() >= int64_t{Budget}; }));
+    const auto& received = WebSocketClient::Statistics().TotalReceivedMessageCount;
+    const int64_t held = received;
+    std::this_thread::sleep_for(300ms);  // what would have come by now
+    Step(1, 30);                         // the server is not to blame for the silence
+    EXPECT_EQ(received, held);
+    EXPECT_LT(held, Count);
+    EXPECT_LE(NetworkManager::PendingEventBytes(), int64_t{Budget + (1 << 20) + 64});
+
+    NetworkManager::Instance()->SetEnabled(true);
+    std::string expected;
+    for (int i = 0; i < Count; ++i) expected += std::string(i ? " " : "") + "5:xxxxxxxxxxxx";
+    EXPECT_EQ(Events(Count), expected);
+    EXPECT_EQ(NetworkManager::TotalQueueOverflowCount(), 0);
+    EXPECT_EQ(NetworkManager::PendingEventBytes(), 0);
+    EXPECT_EQ(gateway.Seen().open, 1);
+}
+
+TEST_F(ConnectionTest, AFrameThatTricklesInEndsTheConnection) {
+    Connect();
+    const Bytes frame = Packet{.requestId = 3, .body = "0123456789"}.Encode();
+    gateway.SendRaw({0x82, static_cast<uint8_t>(frame.size()), frame[0]});
+    for (size_t i = 1; i < 6; ++i) {
+        std::this_thread::sleep_for(150ms);  // for the byte to arrive before the clock moves on
+        Step(1, 5);
+        gateway.SendRaw({frame[i]});
+    }
+    EXPECT_EQ(Events(1), "exception_off_line");
+    EXPECT_EQ(log.TakeErrors("------------WebSocket error occurred: A message did not arrive whole in time"), 1);
 }
 
 TEST_F(ConnectionTest, ConnectionsOpenFloodAndCloseUntilTheHostQuits) {

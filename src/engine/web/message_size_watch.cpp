@@ -5,7 +5,6 @@
 namespace torvane {
 
 void MessageSizeWatch::Feed(ByteView bytes) {
-    constexpr uint32_t BlankLine = 0x0D0A0D0A;
     while (!bytes.empty() && announced <= limit) {
         size_t taken = 1;
         if (lastHttpBytes != BlankLine) {
@@ -24,6 +23,7 @@ void MessageSizeWatch::Feed(ByteView bytes) {
 void MessageSizeWatch::TakeHeaderByte(uint8_t byte) {
     if (++headerBytes == 1) {
         opcode = byte & 0x0F;
+        final = (byte & 0x80) != 0;
         return;
     }
     if (headerBytes == 2) {
@@ -38,6 +38,7 @@ void MessageSizeWatch::TakeHeaderByte(uint8_t byte) {
     headerBytes = 0;
     constexpr int Continuation = 0, FirstControlOpcode = 8;
     if (opcode >= FirstControlOpcode) return;
+    unfinished = !final;
     const uint64_t earlier = opcode == Continuation ? announced : 0;
     announced = earlier + std::min(length, UINT64_MAX - earlier);
 }

@@ -81,9 +81,19 @@ public:
         if (outbox.empty()) WriteNext();
     }
 
+    // Reads again after `readingPaused` stopped it.
+    void Resume() {
+        if (!readStopped || readingPaused || phase != Phase::Open) return;
+        readStopped = false;
+        heard = true;
+        midwaySince = -1;
+        ReadMore();
+    }
+
     // The members that other threads touch.
     enum class Phase { Opening, Open, Closing, Ended };
     std::atomic<Phase> phase = Phase::Opening;
+    std::atomic<bool> readingPaused = false;
     std::atomic<bool> abandoned = false;  // the owner has let go and wants to hear no more
     const SocketStream::executor_type executor;
     // Whether the caller must have `Collect` run.
@@ -203,7 +213,9 @@ private:
 
     void Upgrade() {
         stream.next_layer().onReceived = [this](ByteView bytes) {
+            const bool midway = sizes.Midway();
             sizes.Feed(bytes);
+            if (!midway && sizes.Midway()) midwaySince = clock();
             heard = true;
         };
         // A ping that waits behind a long upload is not late while the upload moves.
@@ -245,6 +257,10 @@ private:
         if (stream.is_message_done()) {
             inbox.resize(std::exchange(received, 0));
             if (stream.got_binary()) Notify(handlers.onBinary, std::exchange(inbox, {}));
+            if (readingPaused) {
+                readStopped = true;
+                return;
+            }
         }
         ReadMore();
     }
@@ -265,6 +281,19 @@ private:
 
     void Tick() {
         const double now = clock();
+        if (phase == Phase::Open && readStopped) {
+            // The silence is ours.
+            heard = true;
+            midwaySince = -1;
+        } else if (phase == Phase::Open && sizes.Midway()) {
+            if (midwaySince < 0) midwaySince = now;
+            // Bytes that trickle in would keep the connection alive for ever.
+            if (now - midwaySince >= options.pingInterval + options.pongTimeout) {
+                return Fail("A message did not arrive whole in time");
+            }
+        } else {
+            midwaySince = -1;
+        }
         if (phase == Phase::Open && std::exchange(heard, false)) {
             awaitingPong = false;
             deadline = now + options.pingInterval;
@@ -309,6 +338,8 @@ private:
     bool heard = false;  // since the last tick
     bool awaitingPong = false;
     bool pingIsQueued = false;
+    bool readStopped = false;  // no read is pending, because `readingPaused` said so
+    double midwaySince = -1;   // when the frame or message that has begun began
 };
 
 WebSocket::~WebSocket() {
@@ -328,6 +359,17 @@ void WebSocket::Send(Bytes message) {
     if (auto live = connection.lock(); live && live->HandOver(std::move(message))) {
         const auto executor = live->executor;
         asio::post(executor, [live = std::move(live)] { live->Collect(); });
+    }
+}
+
+void WebSocket::PauseReading() {
+    if (const auto live = connection.lock()) live->readingPaused = true;
+}
+
+void WebSocket::ResumeReading() {
+    if (auto live = connection.lock(); live && live->readingPaused.exchange(false)) {
+        const auto executor = live->executor;
+        asio::post(executor, [live = std::move(live)] { live->Resume(); });
     }
 }
 

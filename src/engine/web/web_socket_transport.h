@@ -21,7 +21,8 @@ struct WebSocketOptions {
     // In seconds of the engine's clock.
     double handshakeTimeout = 20;  // from the start until the socket is open
     double pingInterval = 10;      // the silence after which the peer is pinged
-    double pongTimeout = 10;       // the further silence after which it counts as dead
+    double pongTimeout = 10;       // the further silence after which it counts as dead; a message that has not
+                                   // arrived whole within both is dead too
     double closeTimeout = 5;       // for the last sends and the closing handshake
 };
 
@@ -71,6 +72,10 @@ public:
     bool IsOpen() const;
     // As one binary frame, in the order of the calls. Once the connection has ended, the message is dropped.
     void Send(Bytes message);
+    // Stops reading once the message that is being delivered, if any, is done, so that what the server sends waits in
+    // the network; and reads again. The server's silence counts for nothing meanwhile.
+    void PauseReading();
+    void ResumeReading();
 
 private:
     std::weak_ptr<Connection> connection;
