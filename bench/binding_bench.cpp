@@ -93,14 +93,19 @@ TORVANE_BENCH(Binding) {
     const LuaValues baseline = lua.DoString("return OpenByHand()", "=baseline");
 
     constexpr int Calls = 20000;
-    for (const auto& [name, call] : std::initializer_list<std::pair<std::string, std::string>>{
-             {"static function", "class.Sum(i, 1)"}, {"method", "counter:Add(i)"}, {"property", "counter.Value"}}) {
+    struct Row {
+        std::string name, call;
+        double goal;
+    };
+    for (const auto& [name, call, goal] : std::initializer_list<Row>{{"static function", "class.Sum(i, 1)", 1.3},
+                                                                     {"method", "counter:Add(i)", 1.05},
+                                                                     {"property", "counter.Value", 1.0}}) {
         const std::string loop = "return function(class, counter) for i = 1, " + std::to_string(Calls) +
                                  " do local _ = " + call + " end end";
         const LuaFunctionHandle run = lua.DoString(loop, "=loop").at(0).AsFunction();
         Compare(
             "Lua calls a " + name + " / bound by hand", [&] { run.Call(ours); }, [&] { run.Call(baseline); },
-            AtMost(1.3), Calls);
+            AtMost(goal), Calls);
     }
 }
 

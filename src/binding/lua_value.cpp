@@ -1,6 +1,8 @@
 #include "binding/lua_value.h"
 
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
 
 #include "binding/machine.h"
 #include "engine/scene/engine.h"
@@ -8,18 +10,16 @@
 namespace torvane {
 namespace {
 
-using AnchorPointer = std::shared_ptr<const detail::Anchor>;
-
-template <class T, class Variant>
-std::optional<T> Alternative(const Variant& data) {
-    const T* value = std::get_if<T>(&data);
-    return value ? std::optional(*value) : std::nullopt;
-}
-
 LuaValues ValuesFrom(lua_State* state, int first) {
     LuaValues values;
-    for (int i = first, last = lua_gettop(state); i <= last; ++i) values.push_back(LuaValue::FromStack(state, i));
+    const int last = lua_gettop(state);
+    values.reserve(static_cast<size_t>(std::max(last - first + 1, 0)));
+    for (int i = first; i <= last; ++i) values.push_back(LuaValue::FromStack(state, i));
     return values;
+}
+
+void AddResults(LuaResults& results, lua_State* state, int first) {
+    for (int i = first, last = lua_gettop(state); i <= last; ++i) ReadResult(results.Next(), state, i);
 }
 
 }  // namespace
@@ -28,56 +28,61 @@ LuaFunctionHandle::operator bool() const { return anchor && !anchor->machine->cl
 
 const void* LuaFunctionHandle::Identity() const { return anchor ? anchor->identity : nullptr; }
 
-LuaValues LuaFunctionHandle::Call(std::span<const LuaValue> arguments) const {
-    if (!*this) return {};
+LuaResults LuaFunctionHandle::Call(std::span<const LuaValue> arguments) const {
+    LuaResults results;
+    if (!*this) return results;
     // Nothing of this handle is used once the script runs. The machine lasts, since it holds itself while it is open.
     detail::Machine& machine = *anchor->machine;
     const int reference = anchor->reference;
     const int count = static_cast<int>(arguments.size());
-    const auto push = [&](lua_State* state) {
+    bool plain = true;
+    for (const LuaValue& argument : arguments) plain &= argument.IsPlain();
+
+    if (plain) [[likely]] {
+        const detail::Entry entry(machine, count + 1);
+        lua_State* state = machine.main;
         lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
         for (const LuaValue& argument : arguments) argument.Push(state);
-    };
-
-    if (std::ranges::all_of(arguments, &LuaValue::IsPlain)) {
-        const detail::Entry entry(machine, count + 1);
-        push(machine.main);
         machine.Call(entry.Handler(), count);
-        if (lua_gettop(machine.main) == entry.Handler()) return {};
-        return ValuesFrom(machine.main, entry.Handler() + 1);
+        AddResults(results, state, entry.Handler() + 1);
+        return results;
     }
 
-    LuaValues results;
+    // Pushing a string or an object allocates, which may run a finalizer, which may raise.
     const auto body = [&](lua_State* state) {
         detail::Reserve(state, arguments.size() + LUA_MINSTACK);
-        push(state);
+        lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
+        for (const LuaValue& argument : arguments) argument.Push(state);
         lua_call(state, count, LUA_MULTRET);
-        results = ValuesFrom(state, 1);
+        AddResults(results, state, 1);
     };
     machine.Protect(std::cref(body));
     return results;
 }
 
-LuaValue::LuaValue(const LuaFunctionHandle& function) {
-    if (function) data = function.anchor;
+void LuaResults::OutOfRange() { throw std::out_of_range("LuaResults::at"); }
+
+LuaValue& LuaResults::Spill() {
+    if (count == InPlace) {
+        many.reserve(2 * InPlace);
+        for (LuaValue& value : std::span(Few(), count)) many.push_back(std::move(value));
+        for (LuaValue& value : std::span(Few(), count)) value.~LuaValue();
+    }
+    ++count;
+    return many.emplace_back();
 }
 
-std::optional<bool> LuaValue::AsBoolean() const { return Alternative<bool>(data); }
-std::optional<int64_t> LuaValue::AsInteger() const { return Alternative<int64_t>(data); }
-std::optional<std::string> LuaValue::AsString() const { return Alternative<std::string>(data); }
-
-std::optional<double> LuaValue::AsNumber() const {
-    if (const auto integer = AsInteger()) return static_cast<double>(*integer);
-    return Alternative<double>(data);
+LuaValue::LuaValue(const LuaFunctionHandle& function) {
+    if (function) data.SetAnchor(function.anchor);
 }
 
 LuaFunctionHandle LuaValue::AsFunction() const {
-    const auto* anchor = std::get_if<AnchorPointer>(&data);
+    const auto* anchor = data.Get<AnchorPointer>();
     return anchor && (*anchor)->isFunction ? LuaFunctionHandle(*anchor) : nullptr;
 }
 
 const void* LuaValue::Identity() const {
-    const auto* anchor = std::get_if<AnchorPointer>(&data);
+    const auto* anchor = data.Get<AnchorPointer>();
     return anchor ? (*anchor)->identity : nullptr;
 }
 
@@ -87,45 +92,75 @@ bool LuaValue::RawEquals(const LuaValue& other) const {
            AsString() == other.AsString();
 }
 
-LuaValue LuaValue::FromStack(lua_State* state, int index) {
-    LuaValue value;
+// Fills a nil value in place, the commonest kind first.
+void ReadResult(LuaValue& value, lua_State* state, int index) {
+    if (lua_isinteger(state, index)) return value.data.SetInteger(lua_tointeger(state, index));
     switch (lua_type(state, index)) {
         case LUA_TNONE:
         case LUA_TNIL:
             break;
         case LUA_TBOOLEAN:
-            value.data.emplace<bool>(lua_toboolean(state, index));
+            value.data.SetBoolean(lua_toboolean(state, index));
             break;
         case LUA_TNUMBER:
-            if (lua_isinteger(state, index)) {
-                value.data.emplace<int64_t>(lua_tointeger(state, index));
-            } else {
-                value.data.emplace<double>(lua_tonumber(state, index));
-            }
+            value.data.SetNumber(lua_tonumber(state, index));
             break;
         case LUA_TSTRING:
-            value.data.emplace<std::string>(detail::GetBytes(state, index));
+            value.data.SetText(detail::GetBytes(state, index));
             break;
         default:
-            value.data = std::make_shared<const detail::Anchor>(state, index);
+            value.data.SetAnchor(std::make_shared<const detail::Anchor>(state, index));
     }
+}
+
+LuaValue LuaValue::FromStack(lua_State* state, int index) {
+    LuaValue value;
+    ReadResult(value, state, index);
     return value;
 }
 
 void LuaValue::Push(lua_State* state) const {
-    if (const auto* number = std::get_if<double>(&data)) return lua_pushnumber(state, *number);
-    if (const auto* integer = std::get_if<int64_t>(&data)) return lua_pushinteger(state, *integer);
-    if (const auto* flag = std::get_if<bool>(&data)) return lua_pushboolean(state, *flag);
-    if (const auto* text = std::get_if<std::string>(&data)) return detail::PushString(state, *text);
-    if (const auto* pusher = std::get_if<Pusher>(&data)) return (*pusher)(state);
+    switch (data.kind) {
+        case Kind::Nil:
+            return lua_pushnil(state);
+        case Kind::Boolean:
+            return lua_pushboolean(state, *data.Get<bool>());
+        case Kind::Integer:
+            return lua_pushinteger(state, *data.Get<int64_t>());
+        case Kind::Number:
+            return lua_pushnumber(state, *data.Get<double>());
+        case Kind::Text:
+            return detail::PushString(state, *data.Get<std::string>());
+        case Kind::Pusher:
+            return (*data.Get<Pusher>())(state);
+        case Kind::Anchor:
+            break;
+    }
+    const AnchorPointer& anchor = *data.Get<AnchorPointer>();
+    lua_rawgeti(state, LUA_REGISTRYINDEX,
+                anchor->machine.get() == &detail::Machine::Of(state) ? anchor->reference : LUA_NOREF);
+}
 
-    const auto* anchor = std::get_if<AnchorPointer>(&data);
-    const bool isOurs = anchor && (*anchor)->machine.get() == &detail::Machine::Of(state);
-    lua_rawgeti(state, LUA_REGISTRYINDEX, isOurs ? (*anchor)->reference : LUA_NOREF);
+void LuaValue::Storage::CopyHeavy(const Storage& other) {
+    if (kind == Kind::Text) new (&heavy.text) std::string(other.heavy.text);
+    if (kind == Kind::Anchor) new (&heavy.anchor) AnchorPointer(other.heavy.anchor);
+    if (kind == Kind::Pusher) new (&heavy.pusher) Pusher(other.heavy.pusher);
+}
+
+void LuaValue::Storage::MoveHeavy(Storage& other) noexcept {
+    if (kind == Kind::Text) new (&heavy.text) std::string(std::move(other.heavy.text));
+    if (kind == Kind::Anchor) new (&heavy.anchor) AnchorPointer(std::move(other.heavy.anchor));
+    if (kind == Kind::Pusher) new (&heavy.pusher) Pusher(std::move(other.heavy.pusher));
+}
+
+void LuaValue::Storage::DropHeavy() noexcept {
+    if (kind == Kind::Text) heavy.text.~basic_string();
+    if (kind == Kind::Anchor) heavy.anchor.~AnchorPointer();
+    if (kind == Kind::Pusher) heavy.pusher.~Pusher();
 }
 
 void LuaValue::Read(const std::function<void(lua_State*)>& reader) const {
-    const auto* anchor = std::get_if<AnchorPointer>(&data);
+    const auto* anchor = data.Get<AnchorPointer>();
     const auto machine = anchor ? (*anchor)->machine : Slot<detail::LatestMachine>().machine.lock();
     if (!machine) throw ObjectDisposedException("LuaEnvironment");
     machine->Protect([&](lua_State* state) {

@@ -6,15 +6,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "base/errors.h"
@@ -24,6 +25,7 @@ struct lua_State;
 namespace torvane {
 
 class LuaValue;
+class LuaResults;
 using LuaValues = std::vector<LuaValue>;
 
 // An error raised in Lua. Its message holds the chunk name, the line and the traceback.
@@ -31,6 +33,8 @@ class LuaException : public Exception {
 public:
     using Exception::Exception;
 };
+
+void ReadResult(LuaValue& value, lua_State* state, int index);
 
 namespace detail {
 // Keeps a Lua value alive from the main state's registry, whichever coroutine handed it over.
@@ -51,9 +55,9 @@ public:
     bool operator==(const LuaFunctionHandle& other) const { return Identity() == other.Identity(); }
 
     // LuaException when the function fails. The function may reassign or destroy this very handle.
-    LuaValues Call(std::span<const LuaValue> arguments = {}) const;
+    LuaResults Call(std::span<const LuaValue> arguments = {}) const;
     template <class... Args>
-    LuaValues operator()(Args&&... arguments) const;
+    LuaResults operator()(Args&&... arguments) const;
 
 private:
     friend class LuaValue;
@@ -73,13 +77,16 @@ public:
                  !std::is_same_v<std::remove_cvref_t<T>, LuaFunctionHandle>)
     LuaValue(T&& value);
 
-    bool IsNil() const { return std::holds_alternative<std::monostate>(data); }
+    bool IsNil() const { return data.kind == Kind::Nil; }
     // Nothing unless the value is of that very kind; an integer also counts as a number.
-    std::optional<bool> AsBoolean() const;
-    std::optional<int64_t> AsInteger() const;
-    std::optional<double> AsNumber() const;
+    std::optional<bool> AsBoolean() const { return Alternative<bool>(); }
+    std::optional<int64_t> AsInteger() const { return Alternative<int64_t>(); }
+    std::optional<double> AsNumber() const {
+        if (const auto integer = AsInteger()) return static_cast<double>(*integer);
+        return Alternative<double>();
+    }
     // The bytes of a Lua string, unchecked.
-    std::optional<std::string> AsString() const;
+    std::optional<std::string> AsString() const { return Alternative<std::string>(); }
     LuaFunctionHandle AsFunction() const;
 
     // The same for all values that stand for one table, function or instance in Lua; null for anything else.
@@ -97,15 +104,174 @@ public:
     static LuaValue FromStack(lua_State* state, int index);
     void Push(lua_State* state) const;
     // Whether pushing it cannot fail.
-    bool IsPlain() const { return !std::holds_alternative<std::string>(data) && !std::holds_alternative<Pusher>(data); }
+    bool IsPlain() const { return data.kind < Kind::Text; }
 
 private:
     using Pusher = std::function<void(lua_State*)>;
+    using AnchorPointer = std::shared_ptr<const detail::Anchor>;
+    enum class Kind : uint8_t { Nil, Boolean, Integer, Number, Text, Anchor, Pusher };
+
+    // A tagged union. The kinds before Text are copied and dropped without a call, which counts on every call into Lua.
+    class Storage {
+    public:
+        Storage() {}
+        Storage(const Storage& other) : kind(other.kind), scalar(other.scalar) {
+            if (kind >= Kind::Text) CopyHeavy(other);
+        }
+        Storage(Storage&& other) noexcept : kind(other.kind), scalar(other.scalar) {
+            if (kind >= Kind::Text) MoveHeavy(other);
+        }
+        Storage& operator=(const Storage& other) {
+            if (this != &other) *this = Storage(other);
+            return *this;
+        }
+        Storage& operator=(Storage&& other) noexcept {
+            if (this == &other) return *this;
+            Reset();
+            kind = other.kind;
+            scalar = other.scalar;
+            if (kind >= Kind::Text) MoveHeavy(other);
+            return *this;
+        }
+        ~Storage() { Reset(); }
+
+        void Reset() {
+            if (kind >= Kind::Text) DropHeavy();
+            kind = Kind::Nil;
+        }
+        // Null unless the value is of that kind.
+        template <class T>
+        const T* Get() const {
+            if constexpr (std::is_same_v<T, bool>) return kind == Kind::Boolean ? &scalar.flag : nullptr;
+            if constexpr (std::is_same_v<T, int64_t>) return kind == Kind::Integer ? &scalar.integer : nullptr;
+            if constexpr (std::is_same_v<T, double>) return kind == Kind::Number ? &scalar.number : nullptr;
+            if constexpr (std::is_same_v<T, std::string>) return kind == Kind::Text ? &heavy.text : nullptr;
+            if constexpr (std::is_same_v<T, AnchorPointer>) return kind == Kind::Anchor ? &heavy.anchor : nullptr;
+            if constexpr (std::is_same_v<T, Pusher>) return kind == Kind::Pusher ? &heavy.pusher : nullptr;
+        }
+        void SetBoolean(bool value) { Reset(), kind = Kind::Boolean, scalar.flag = value; }
+        void SetInteger(int64_t value) { Reset(), kind = Kind::Integer, scalar.integer = value; }
+        void SetNumber(double value) { Reset(), kind = Kind::Number, scalar.number = value; }
+        template <class... A>
+        void SetText(A&&... arguments) {
+            Reset();
+            new (&heavy.text) std::string(std::forward<A>(arguments)...);
+            kind = Kind::Text;
+        }
+        void SetAnchor(AnchorPointer anchor) {
+            Reset();
+            new (&heavy.anchor) AnchorPointer(std::move(anchor));
+            kind = Kind::Anchor;
+        }
+        void SetPusher(Pusher pusher) {
+            Reset();
+            new (&heavy.pusher) Pusher(std::move(pusher));
+            kind = Kind::Pusher;
+        }
+
+        Kind kind = Kind::Nil;
+
+    private:
+        void CopyHeavy(const Storage& other);
+        void MoveHeavy(Storage& other) noexcept;
+        void DropHeavy() noexcept;
+
+        union Scalar {
+            bool flag;
+            int64_t integer;
+            double number;
+        } scalar{.integer = 0};
+        union Heavy {
+            Heavy() {}
+            ~Heavy() {}
+            std::string text;
+            AnchorPointer anchor;
+            Pusher pusher;
+        } heavy;
+    };
+
+    template <class T>
+    std::optional<T> Alternative() const {
+        const T* value = data.Get<T>();
+        return value ? std::optional(*value) : std::nullopt;
+    }
     // Calls `reader` with the value at index 1 of a Lua stack.
     void Read(const std::function<void(lua_State*)>& reader) const;
 
-    std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<const detail::Anchor>, Pusher>
-        data;
+    // Fills a nil value from the stack.
+    friend void ReadResult(LuaValue& value, lua_State* state, int index);
+    Storage data;
+};
+
+// What a Lua function returned. A few results are kept in place, so that most calls allocate nothing.
+class LuaResults {
+public:
+    static constexpr size_t InPlace = 4;
+
+    LuaResults() {}
+    LuaResults(const LuaResults& other) {
+        for (const LuaValue& value : other) Next() = value;
+    }
+    LuaResults(LuaResults&& other) noexcept { Take(other); }
+    LuaResults& operator=(const LuaResults& other) {
+        if (this != &other) *this = LuaResults(other);
+        return *this;
+    }
+    LuaResults& operator=(LuaResults&& other) noexcept {
+        if (this == &other) return *this;
+        Clear();
+        Take(other);
+        return *this;
+    }
+    ~LuaResults() { Clear(); }
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const LuaValue* data() const { return count <= InPlace ? Few() : many.data(); }
+    const LuaValue* begin() const { return data(); }
+    const LuaValue* end() const { return data() + count; }
+    const LuaValue& operator[](size_t index) const { return data()[index]; }
+    // std::out_of_range past the last result.
+    const LuaValue& at(size_t index) const {
+        if (index >= count) [[unlikely]]
+            OutOfRange();
+        return data()[index];
+    }
+    const LuaValue& front() const { return at(0); }
+
+    operator LuaValues() const { return LuaValues(begin(), end()); }
+    operator std::span<const LuaValue>() const { return {data(), count}; }
+
+    // For binding/: a nil at the end, to be filled in.
+    LuaValue& Next() {
+        if (count < InPlace) return *new (Few() + count++) LuaValue();
+        return Spill();
+    }
+
+private:
+    LuaValue* Few() { return std::launder(reinterpret_cast<LuaValue*>(few)); }
+    const LuaValue* Few() const { return std::launder(reinterpret_cast<const LuaValue*>(few)); }
+    LuaValue& Spill();
+    [[noreturn]] static void OutOfRange();
+    void Take(LuaResults& other) noexcept {
+        many = std::move(other.many);
+        count = other.count;
+        if (count <= InPlace) {
+            for (size_t i = 0; i < count; ++i) new (Few() + i) LuaValue(std::move(other.Few()[i]));
+        }
+        other.Clear();
+    }
+    void Clear() {
+        if (count <= InPlace) {
+            for (size_t i = 0; i < count; ++i) Few()[i].~LuaValue();
+        }
+        many.clear();
+        count = 0;
+    }
+
+    alignas(LuaValue) std::byte few[InPlace * sizeof(LuaValue)];
+    LuaValues many;  // all of them, once there are more than fit in place
+    size_t count = 0;
 };
 
 // As a last parameter, all the remaining arguments; as a result, that many results.
@@ -119,7 +285,7 @@ struct AnyNumber {
 };
 
 template <class... Args>
-LuaValues LuaFunctionHandle::operator()(Args&&... arguments) const {
+LuaResults LuaFunctionHandle::operator()(Args&&... arguments) const {
     const std::array<LuaValue, sizeof...(Args)> values{LuaValue(std::forward<Args>(arguments))...};
     return Call(values);
 }

@@ -78,6 +78,11 @@ const Class& Machine::ClassOf(const std::type_info& type) const {
     return *found;
 }
 
+void Entry::Refuse(const Machine& machine) {
+    machine.thread.Require("Lua values belong to the thread of their virtual machine");
+    throw ObjectDisposedException("LuaEnvironment");
+}
+
 Anchor::Anchor(lua_State* state, int index)
     : machine(Machine::Of(state).shared_from_this()),
       identity(lua_topointer(state, index)),

@@ -82,10 +82,10 @@ class Entry {
 public:
     // ObjectDisposedException when the machine is closed, InvalidOperationException on another thread.
     Entry(Machine& machine, int stackSlots) : machine(machine) {
-        machine.thread.Require("Lua values belong to the thread of their virtual machine");
-        if (machine.closed) throw ObjectDisposedException("LuaEnvironment");
+        if (!machine.thread.IsCurrent() || machine.closed) [[unlikely]]
+            Refuse(machine);
         // An outermost call, as nearly all are, finds the handler in place and the room that Lua guarantees.
-        if (machine.depth > 0 || stackSlots >= LUA_MINSTACK) {
+        if (machine.depth > 0 || stackSlots >= LUA_MINSTACK) [[unlikely]] {
             machine.PushHandler(stackSlots);
             handler = lua_gettop(machine.main);
             top = handler - 1;
@@ -103,6 +103,8 @@ public:
     int Handler() const { return handler; }
 
 private:
+    [[noreturn]] static void Refuse(const Machine& machine);
+
     Machine& machine;
     int handler = 1;
     int top = 1;

@@ -326,7 +326,7 @@ struct Marshal<std::function<R(Args...)>> : Marshal<LuaFunctionHandle> {
         LuaFunctionHandle function = Marshal<LuaFunctionHandle>::Get(s, i);
         if (!function) return nullptr;
         return [function](Args... arguments) -> R {
-            const LuaValues results = function(arguments...);
+            const LuaResults results = function(arguments...);
             if constexpr (!std::is_void_v<R>) return (results.empty() ? LuaValue() : results[0]).template As<R>();
         };
     }
@@ -389,22 +389,24 @@ template <class T>
 LuaValue::LuaValue(T&& value) {
     using V = std::decay_t<T>;
     if constexpr (std::is_same_v<V, std::nullptr_t> || std::is_same_v<V, std::nullopt_t>) {
-    } else if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, std::string>) {
-        data.emplace<V>(std::forward<T>(value));
+    } else if constexpr (std::is_same_v<V, bool>) {
+        data.SetBoolean(value);
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        data.SetText(std::forward<T>(value));
     } else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) {
-        data.emplace<int64_t>(static_cast<int64_t>(value));
+        data.SetInteger(static_cast<int64_t>(value));
     } else if constexpr (std::is_floating_point_v<V>) {
-        data.emplace<double>(value);
+        data.SetNumber(value);
     } else if constexpr (std::is_convertible_v<T, std::string_view>) {
-        data.emplace<std::string>(value);
+        data.SetText(std::string_view(value));
     } else if constexpr (std::is_convertible_v<T, ByteView>) {
-        data.emplace<std::string>(AsText(value));
+        data.SetText(AsText(value));
     } else if constexpr (EngineObject<V>) {
-        data.emplace<Pusher>([id = value.Id()](lua_State* s) { detail::PushObject(s, Object::Find(id)); });
+        data.SetPusher([id = value.Id()](lua_State* s) { detail::PushObject(s, Object::Find(id)); });
     } else if constexpr (EngineObject<std::remove_pointer_t<V>>) {
         if (value) *this = LuaValue(*value);
     } else {
-        data.emplace<Pusher>([kept = V(std::forward<T>(value))](lua_State* s) { Marshal<V>::Push(s, kept); });
+        data.SetPusher([kept = V(std::forward<T>(value))](lua_State* s) { Marshal<V>::Push(s, kept); });
     }
 }
 

@@ -129,7 +129,7 @@ std::optional<LuaValues> LuaManager::CallFunction(std::string_view name, std::sp
     return Invoke(*function, args);
 }
 
-LuaValues LuaManager::Invoke(const LuaFunctionHandle& function, std::span<const LuaValue> args) {
+LuaResults LuaManager::Invoke(const LuaFunctionHandle& function, std::span<const LuaValue> args) {
     ++calls;
     try {
         return function.Call(args);

@@ -101,7 +101,7 @@ private:
     const LuaFunctionHandle* FindFunction(std::string_view name);
     template <class Path>
     const LuaFunctionHandle* FindAndCount(const Path& path);
-    LuaValues Invoke(const LuaFunctionHandle& function, std::span<const LuaValue> args);
+    LuaResults Invoke(const LuaFunctionHandle& function, std::span<const LuaValue> args);
 
     const std::shared_ptr<LuaCallbackLifetime> callbacks = std::make_shared<LuaCallbackLifetime>();
     // Once made, these two stay as long as the component, because a script may close the host in the middle of a call.

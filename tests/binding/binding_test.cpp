@@ -205,6 +205,31 @@ TEST_F(BindingTest, RoutineFromAScriptEndsWithTheComponentThatMadeIt) {
     EXPECT_THAT(LuaError("other:StartRoutine(spare)"), HasSubstr("destroyed"));
 }
 
+TEST_F(BindingTest, HeldFunctionReturnsEveryResultOfAnyKindAndNumber) {
+    Lua(R"(kinds = {7, 0.5, true, 'long enough to leave the small-string buffer', {}, Host.Deck(3), false, nil, -1}
+           T.Keep(function(count, extra) return extra, table.unpack(kinds, 1, count) end))");
+    // With and without an argument that needs the protected path, for as many results as fit in place and more.
+    for (const LuaValue& extra : {LuaValue(), LuaValue("x")}) {
+        for (int count : {0, 3, 4, 9}) {
+            SCOPED_TRACE(count);
+            LuaResults results = kept(count, extra);
+            ASSERT_EQ(results.size(), static_cast<size_t>(count) + 1);
+            EXPECT_EQ(results[0].AsString(), extra.AsString());
+            const LuaResults copy = results;
+            const LuaResults moved = std::move(results);
+            for (const LuaResults* each : {&copy, &moved}) {
+                const LuaValues values = *each;
+                ASSERT_EQ(values.size(), static_cast<size_t>(count) + 1);
+                for (int i = 1; i <= count; ++i) {
+                    const auto same = Lua("return rawequal(kinds[...], select(2, ...))", LuaValues{i, values[i]});
+                    EXPECT_EQ(same.at(0).AsBoolean(), true) << i;
+                }
+            }
+            EXPECT_THROW(static_cast<void>(moved.at(count + 1)), std::out_of_range);
+        }
+    }
+}
+
 TEST_F(BindingTest, ScriptMayCloseItsOwnMachine) {
     SetGlobal("close", Action<>([&] { lua.reset(); }));
     Lua("T.Keep(function() close() T.Keep(print) T.score = #string.rep('x', 9) end)");
