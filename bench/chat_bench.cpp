@@ -5,9 +5,12 @@
 #include <random>
 
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/json.h"
 #include "base/text.h"
 #include "bench.h"
+#include "chat/chat_data_manager.h"
+#include "chat/chat_file_writer.h"
 #include "chat/filter_key_words.h"
 #include "chat/sqlite_manager.h"
 
@@ -122,4 +125,28 @@ TORVANE_BENCH(ChatFilter) {
     const double large = MicrosecondsToFilter(50'000, text);
     Report("filtering with 50,000 words, to 500", large, MicrosecondsToFilter(500, text), "us", AtMost(3));
     Report("filtering ten times the text", MicrosecondsToFilter(50'000, ChatText(1000)), large, "us", AtMost(12));
+}
+
+TORVANE_BENCH(ChatFiles) {
+    const BenchEngine engine;
+    ChatDataManager& chat = ChatDataManager::Instence();
+    chat.SetUid("5");
+    const std::string line = R"({"uid":5,"message":"今晚一起打牌吗? This is a message.","sayTime":1700000000})";
+    constexpr int Lines = 500;
+    std::string lines;
+    for (int i = 0; i < Lines; ++i) lines += line + "\n";
+    const std::string byHand = engine.Folder() + "/data/by-hand.json";
+    Compare(
+        "a burst of 500 chat lines / one write and sync of them",
+        [&] {
+            for (int i = 0; i < Lines; ++i) chat.WriteMessage("9", line);
+            Slot<ChatFileWriter>().Finish();
+        },
+        [&] {
+            Files::File file(byHand, Files::File::Mode::Append);
+            file.Write(AsBytes(lines));
+            file.Sync();
+            file.Close();
+        },
+        AtMost(4));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -40,8 +41,10 @@ void Append(const Appends& appends) {
 }
 
 // Runs the operations in their order, except that the lines for a file are gathered and written when nothing else
-// that touches that file comes first, at the end.
+// that touches that file comes first, at the end. Nobody else changes the files meanwhile, so what was found or made
+// once is there for the rest of the batch.
 void RunBatch(const std::vector<SaveChatThreadClass>& batch) {
+    std::unordered_set<std::string> present;
     std::vector<Appends> files;
     const auto flush = [&](std::vector<Appends>::iterator appends) {
         try {
@@ -52,21 +55,22 @@ void RunBatch(const std::vector<SaveChatThreadClass>& batch) {
         files.erase(appends);
     };
     for (const SaveChatThreadClass& operation : batch) {
+        const bool makes = operation.stype == Kind::Folder || operation.stype == Kind::EmptyFile;
+        if (makes && present.contains(operation.path)) continue;
         const auto open = std::ranges::find(files, operation.path, &Appends::path);
         try {
             if (operation.stype == Kind::AppendLine) {
                 if (open != files.end()) {
                     open->text += operation.msg + "\n";
-                } else if (Files::Exists(operation.path)) {
+                } else if (present.contains(operation.path) || Files::Exists(operation.path)) {
                     files.push_back({operation.path, operation.msg + "\n"});
                 }
                 continue;
             }
             // A folder or an empty file changes no file that has lines on their way.
-            if (open != files.end() && operation.stype != Kind::Folder && operation.stype != Kind::EmptyFile) {
-                flush(open);
-            }
+            if (open != files.end() && !makes) flush(open);
             operation.Run();
+            if (makes) present.insert(operation.path);
         } catch (const std::exception& error) {
             Report(error);
         }
