@@ -94,6 +94,10 @@ TEST_F(TrustRulesTest, EachBrokenFieldIsRefusedWithItsOwnText) {
         {{{"loginBase", "https://192.88.99.1:2300/v1/?a"}}, "2300/2000须成对配置"},
         {{{"gateway", "wss://192.88.99.2:2000/game"}}, "2300/2000须成对配置"},
         {{{"gateway", "wss://192.88.99.1:2000/game/"}}, "2300/2000须成对配置"},
+        {{{"gateway", "wss://192.88.99.1:2001/game"}}, "2300/2000须成对配置"},
+        {{{"gateway", "wss://192.88.99.1:2000/game?x"}}, "2300/2000须成对配置"},
+        {{{"loginBase", "https://192.88.99.1:2300/v1/x"}}, "2300/2000须成对配置"},
+        {{{"loginBase", "https://192.88.99.1:2300/v2/"}}, "2300/2000须成对配置"},
         {{{"loginBase", "https://10.0.0.5:2300/v1/"}, {"gateway", "wss://10.0.0.5:2000/game"}},
          "游戏地址必须使用公共 IPv4"},
         {pins({pin, pin}), "游戏证书公钥摘要错误"},
@@ -138,6 +142,7 @@ TEST_F(TrustRulesTest, PinAloneDoesNotMakeACertificateAcceptable) {
     EXPECT_TRUE(accepts(gateway, sound, key));
     EXPECT_TRUE(accepts(*Url::Parse("https://[2606::1]/"), CertificateRequest::ForHost("2606::1"), key));
     EXPECT_FALSE(accepts(gateway, sound, servers.Keys().Key("weak", 1024)));
+    EXPECT_FALSE(accepts(gateway, sound, servers.Keys().Key("oversized", 8256)));
     EXPECT_FALSE(accepts(gateway, sound, sandbox::GenerateEcKey()));
     EXPECT_FALSE(accepts(*Url::Parse("ws://192.88.99.1/"), sound, key));
     EXPECT_FALSE(accepts(*Url::Parse("wss://game.test/"), CertificateRequest::ForHost("game.test"), key));

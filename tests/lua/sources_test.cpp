@@ -87,6 +87,20 @@ TEST_F(ContentIndex, RefusesABrokenPackage) {
     EXPECT_RAISES(IndexedLuaSourceSnapshot::Load("relative"), ArgumentException, "root required");
 }
 
+TEST_F(ContentIndex, TheScriptsMayHoldAllOfTheTotalAndNotOneByteMore) {
+    constexpr uint64_t Part = IndexedLuaSourceSnapshot::MaxModuleBytes;
+    static_assert(IndexedLuaSourceSnapshot::MaxSourceBytes % Part == 0);
+    const std::string md5 = Md5Hex(Bytes(Part));
+    std::string index = Entry("lua/Main.lua", "");
+    for (uint64_t i = 0; i < IndexedLuaSourceSnapshot::MaxSourceBytes / Part; ++i) {
+        const std::string path = "lua/Part" + std::to_string(i) + ".lua";
+        std::filesystem::resize_file(root.Write(path, ""), Part);  // sparse, so it costs no disk
+        index += path + "|" + md5 + "\n";
+    }
+    EXPECT_EQ(Load(index)->GetModuleNames().size(), IndexedLuaSourceSnapshot::MaxSourceBytes / Part + 1);
+    EXPECT_RAISES(Load(index + Entry("lua/Over.lua", " ")), InvalidDataException, "Lua source size exceeds limit");
+}
+
 TEST_F(ContentIndex, RefusesUnsignedBytesAndAnIndexThatChangesMeanwhile) {
     const auto refusing = [](std::string_view bad) {
         return [=](std::string_view path, ByteView) { return path != bad; };

@@ -218,6 +218,25 @@ TEST_F(ReleaseRules, AReceiptBindsOneManifestToOneTarget) {
     EXPECT_FALSE(Cache::IsCommitted(folder.Path(), "iOS"));
 }
 
+TEST_F(ReleaseRules, AnOverlongReceiptOrManifestIsNeverCommitted) {
+    namespace Cache = ProductionResourceCache;
+    folder.Write("hot_update_manifest.txt", "one");
+    // The receipt is 64 bytes and the target's name.
+    for (const auto& [length, committed] : {std::pair(192, true), std::pair(193, false)}) {
+        const std::string target(length, 't');
+        Cache::Commit(folder.Path(), target, "one");
+        ASSERT_EQ(Files::Length(folder / Cache::ReceiptName), length + 64u);
+        EXPECT_EQ(Cache::IsCommitted(folder.Path(), target), committed) << length;
+    }
+    constexpr size_t Largest = SignedResourceRelease::MaxManifestBytes;
+    for (const auto& [length, committed] : {std::pair(Largest, true), std::pair(Largest + 1, false)}) {
+        const std::string manifest(length, 'm');
+        folder.Write("hot_update_manifest.txt", manifest);
+        folder.Write(Cache::ReceiptName, "torvane-production\niOS\n" + ToBase64(Sha256(AsBytes(manifest))));
+        EXPECT_EQ(Cache::IsCommitted(folder.Path(), "iOS"), committed) << length;
+    }
+}
+
 TEST(PackIndex, MustCoverItsScopeOnceAndNameOnlySafePacks) {
     const Manifest manifest{.hash = Md5,
                             .files = {{"a", "", 1}, {"b", "", 1}, {"c", "", 1}, {"d", "", 65536}, {"big", "", 65537}}};

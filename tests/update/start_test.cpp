@@ -13,6 +13,7 @@
 #include "ui/tips.h"
 #include "update/failure.h"
 #include "update/hot_update.h"
+#include "update/signed_release.h"
 
 namespace torvane {
 namespace {
@@ -304,6 +305,17 @@ TEST_F(UpdateTest, ThePublisherRepeatsItselfAndNumbersOnlyChanges) {
         EXPECT_EQ(publisher.PublishChanges(folder / "work", 1000).version, version);
         EXPECT_EQ(Launch(), source);
     }
+}
+
+TEST_F(UpdateTest, ACommittedEnvelopeOverItsCapIsNotRead) {
+    log.AllowErrors("Hot update manifest request failed");
+    Publish(1);
+    ASSERT_EQ(Launch(), "release 1");
+    const std::string envelope = mirror + std::string(SignedResourceRelease::FileName);
+    const std::string text = Files::ReadText(envelope);
+    Files::Replace(envelope, text + std::string(SignedResourceRelease::MaxEnvelopeBytes + 1 - text.size(), ' '));
+    ExpectNoMixedReleaseRunsOffline({});
+    EXPECT_TRUE(log.Has("Signed resource cache rejected: IOException"));
 }
 
 }  // namespace
