@@ -1,5 +1,7 @@
 #include <zbar.h>
 
+#include <cmath>
+
 #include "base/files.h"
 #include "core/util_files.h"
 #include "engine/codecs/qr.h"
@@ -135,11 +137,34 @@ TEST_F(CameraTest, ThePreviewPlaneFollowsTheOrientationAndThePicturesAspect) {
 
 using QrTextures = CameraTest;
 
+constexpr const char* Invitation = "https://example.test/join?room=42";
+
+// A code as a photograph taken at a slant has it: stretched, and each row shifted further along than the one above.
+// The reader reads the first of these only turned a quarter, and the second only turned a half.
+Picture Slanted(double stretch, double shear) {
+    const Picture code = DrawQrCode(Invitation, 1, 1);
+    const int side = code.Width(), module = 4, edge = 4;
+    const int width = static_cast<int>(side * module + side * module * shear * stretch) + 2 * edge;
+    const int height = static_cast<int>(side * module * stretch) + 2 * edge;
+    Picture slanted(width, height, Color32::White());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto row = static_cast<int>(std::floor((y - edge) / (module * stretch)));
+            const auto column = static_cast<int>(std::floor((x - edge - shear * (y - edge)) / module));
+            const bool inside = row >= 0 && column >= 0 && row < side && column < side;
+            if (inside && code.At(column, side - 1 - row).r == 0) slanted.At(x, height - 1 - y) = {0, 0, 0, 255};
+        }
+    }
+    return slanted;
+}
+
 TEST_F(QrTextures, InvertedAndRotatedPicturesAreReadAndABlankOneIsNot) {
     const QrStyle inverted{{0, 0, 0, 255}, Color32::White()};
     const std::pair<Picture, std::string> cases[] = {
         {DrawQrCode("turned", 150, 100).TurnedLeft(), "turned"},
         {DrawQrCode("反色", 100, 100, inverted).TurnedLeft().TurnedLeft(), "反色"},
+        {Slanted(22 / 20.0, 20 / 40.0), Invitation},
+        {Slanted(19 / 20.0, 23 / 40.0).TurnedLeft(), Invitation},
         {Picture(64, 64, Red), ""},
         {Picture(1, 1), ""}};
     for (const auto& [picture, text] : cases) {

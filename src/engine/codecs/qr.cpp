@@ -81,15 +81,28 @@ Picture DrawQrCode(std::string_view text, int width, int height, const QrStyle& 
     return picture;
 }
 
+namespace {
+
+// The reader finds some codes of a photograph only in one of the four ways up, so each is tried.
+std::optional<std::string> ReadAnyWayUp(GreyPicture grey, const ZXing::DecodeHints& hints) {
+    for (int turn = 0; turn < 4; ++turn) {
+        if (auto text = Read(grey, hints)) return text;
+        if (turn < 3) grey = TurnedLeft(grey);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> ReadQrCode(const Picture& picture) {
     const auto hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode);
     GreyPicture grey;
     // What is transparent counts as white paper.
     Flatten(picture, grey, [](Color32 c) { return 255 - (255 - ZXing::RGBToLum(c.r, c.g, c.b)) * c.a / 255; });
-    if (auto text = Read(grey, hints)) return text;
+    if (auto text = ReadAnyWayUp(std::move(grey), hints)) return text;
     // Inverted, it counts as black paper under light modules.
     Flatten(picture, grey, [](Color32 c) { return 255 - ZXing::RGBToLum(c.r, c.g, c.b) * c.a / 255; });
-    return Read(grey, hints);
+    return ReadAnyWayUp(std::move(grey), hints);
 }
 
 void GreyPicture::TakeBlueOf(const Picture& picture) {
