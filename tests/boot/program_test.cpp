@@ -2,6 +2,7 @@
 #include "support/program/program.h"
 
 #include <csignal>
+#include <filesystem>
 
 #include "base/files.h"
 #include "base/json.h"
@@ -129,6 +130,24 @@ TEST_F(RealProgram, AClickOnTheRetryDialogOfARealWindowCompletesAPhonesStart) {
     EXPECT_EQ(program.Finish(), 0) << program.Output();
     server.Signal(SIGTERM);
     server.Finish();
+}
+
+// Each missing module would otherwise cost a build and a failed start to find.
+TEST(RunScript, NamesEveryModuleThatTheContentLacksBeforeItBuildsAnything) {
+    const TempFolder folder;
+    folder.Write("game/lua/Main.lua", "function Main() end");
+    folder.Write("game/lua/Logic/Game.lua", "");
+    const std::string cmake = folder.Write("bin/cmake", "#!/bin/sh\ntouch \"$0.ran\"\nexit 1\n");
+    std::filesystem::permissions(cmake, std::filesystem::perms::owner_all);
+
+    Program run({TORVANE_ROOT "/run", "--content", folder / "game"},
+                {"PATH=" + folder / "bin" + ":" + std::getenv("PATH")});
+    EXPECT_EQ(run.Finish(), 2) << run.Output();
+    for (const char* module : {"Lua53Module", "GameLuaAliases", "GameFrameLoop", "GameHostBindings", "Logic/Network"}) {
+        EXPECT_THAT(run.Output(), HasSubstr(module));
+    }
+    EXPECT_THAT(run.Output(), Not(HasSubstr("Main.lua")));
+    EXPECT_FALSE(Files::Exists(cmake + ".ran"));
 }
 
 TEST(BadCommandLine, SaysWhatIsWrongAndExitsWithTwo) {
