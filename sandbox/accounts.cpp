@@ -14,6 +14,17 @@ std::string Seal(std::string_view header, std::string_view payload) {
     return Sha256Hex(AsBytes(std::string(header) + "." + std::string(payload)));
 }
 
+std::optional<std::string> UidOf(const std::string& body) {
+    try {
+        const Json login = ParseJson(body);
+        const auto uid = login.is_object() ? login.find("uid") : login.end();
+        if (uid != login.end() && uid->is_string() && !uid->get_ref<const std::string&>().empty()) return *uid;
+    } catch (const std::exception&) {
+        // Text that is no JSON has no uid either.
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string IssueToken(const std::string& uid, int64_t lifetimeSeconds) {
@@ -33,8 +44,9 @@ std::optional<std::string> AccountOf(std::string_view token) {
 void ServeLoginBase(HttpServer& server) {
     server.Route("GET", "/v1/status", [](const Request&) { return Response::JsonText(R"({"open":true})"); });
     server.Route("POST", "/v1/login", [](const Request& request) {
-        const auto uid = ParseJson(request.body).at("uid").get<std::string>();
-        return Response::JsonText(ToJsonText({{"uid", uid}, {"mediaToken", IssueToken(uid)}}));
+        const auto uid = UidOf(request.body);
+        if (!uid) return Response::Text(R"(A login is a JSON object whose "uid" is a text that is not empty)", 400);
+        return Response::JsonText(ToJsonText({{"uid", *uid}, {"mediaToken", IssueToken(*uid)}}));
     });
 }
 

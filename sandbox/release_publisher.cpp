@@ -130,9 +130,7 @@ private:
 };
 
 void Write(const std::string& folder, std::string_view name, ByteView content) {
-    const std::string path = Files::Combine(folder, name);
-    Files::CreateFolder(Files::FolderOf(path));
-    Files::Replace(path, content, Files::Durability::Cached);
+    WritePublic(Files::Combine(folder, name), AsText(content));
 }
 
 Bytes PackOf(const std::vector<const Item*>& items) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+
 #include "base/files.h"
 #include "base/json.h"
 #include "sandbox/accounts.h"
@@ -14,20 +16,22 @@ namespace {
 
 constexpr int64_t ConfigurationLifetime = 30 * 24 * 3600;
 
-void Write(const std::string& path, std::string_view text) {
-    Files::CreateFolder(Files::FolderOf(path));
-    Files::Replace(path, text, Files::Durability::Cached);
-}
-
 }  // namespace
+
+void WritePublic(const std::string& path, std::string_view content) {
+    Files::CreateFolder(Files::FolderOf(path));
+    Files::Replace(path, content, Files::Durability::Cached);
+    using std::filesystem::perms;
+    std::filesystem::permissions(path, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+}
 
 Sandbox::Sandbox(std::string path, std::string keysFolder)
     : folder(Files::FullPath(path)),
       keys(std::move(keysFolder)),
       gameIdentity(IssueCertificate(CertificateRequest::ForHost(GameHost), keys.Key("game"))) {
-    Write(CaFile(), keys.Authority().certificatePem);
-    Write(BootstrapFile(), ToJsonText({{"configUrls", Json::array({WebOrigin + ConfigPath})},
-                                       {"keys", Json::array({ConfigKey().PublicRecord()})}}));
+    WritePublic(CaFile(), keys.Authority().certificatePem);
+    WritePublic(BootstrapFile(), ToJsonText({{"configUrls", Json::array({WebOrigin + ConfigPath})},
+                                             {"keys", Json::array({ConfigKey().PublicRecord()})}}));
     Files::CreateFolder(WebRoot());
     web = &AddSite(WebHost);
     web->ServeFolder("/", WebRoot());
@@ -81,7 +85,7 @@ Json Sandbox::Configuration(int64_t now, Transport transport) {
 }
 
 void Sandbox::PublishConfiguration(const Json& configuration) {
-    Write(WebRoot() + ConfigPath, ConfigKey().Sign(ToJsonText(configuration)));
+    WritePublic(WebRoot() + ConfigPath, ConfigKey().Sign(ToJsonText(configuration)));
 }
 
 std::vector<std::string> Sandbox::ConnectTo() const {

@@ -1,0 +1,57 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "base/files.h"
+#include "sandbox/release_publisher.h"
+#include "support/host/host_test.h"
+#include "support/program/program.h"
+#include "support/sandbox/test_sandbox.h"
+
+namespace torvane {
+namespace {
+
+using ::testing::HasSubstr;
+
+class SandboxTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    TestSandbox servers;
+};
+
+// A release folder is handed to ordinary web servers, which serve only what all may read.
+TEST_F(SandboxTest, WhatIsPublishedIsReadableByAll) {
+    WriteContent(folder, "content", MinimalScripts());
+    const sandbox::ReleasePublisher publisher(servers, "Android");
+    publisher.Publish(folder / "content", sandbox::ReleaseLabel::Numbered(1));
+    int files = 0;
+    for (const std::string& root : {publisher.CurrentFolder(), publisher.ReleaseFolder("1.0.1")}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file()) continue;
+            ++files;
+            struct stat status{};
+            ASSERT_EQ(stat(entry.path().c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, 0644) << entry.path();
+        }
+    }
+    EXPECT_GT(files, 3);
+}
+
+// The answer says what is wrong with the request, not merely that the server failed.
+TEST_F(SandboxTest, ALoginWithoutATextUidIsRefusedWithTheReason) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(servers.Login().Port()) + "/v1/login";
+    const auto post = [&](const char* body) {
+        Program curl({"curl", "-s", "-w", "\n%{http_code}", "--data-binary", body, url});
+        EXPECT_EQ(curl.Finish(), 0) << curl.Output();
+        return curl.Output();
+    };
+    for (const char* body : {R"({"uid": 5})", "{}", R"({"uid": ""})", "[1]", "not json"}) {
+        const std::string answer = post(body);
+        EXPECT_TRUE(answer.ends_with("\n400")) << body << ": " << answer;
+        EXPECT_THAT(answer, HasSubstr("uid")) << body;
+    }
+    EXPECT_THAT(post(R"({"uid": "player-7"})"), HasSubstr(R"("uid":"player-7")"));
+}
+
+}  // namespace
+}  // namespace torvane
