@@ -24,7 +24,8 @@ struct Overload {
     std::shared_ptr<const void> callable;
     std::span<const Parameter> parameters;
     int maxArguments = 0;
-    TypeName result;  // all null for none
+    TypeName result;                          // all null for none
+    std::vector<std::string> parameterNames;  // those that scripts see, for the documents; empty where none are given
 };
 
 struct MemberInfo {

@@ -153,13 +153,14 @@ public:
         return Add(Kind::Constructor, "", std::move(function));
     }
 
+    // `parameters` names those that scripts pass, for the documents.
     template <class F>
-    ClassBuilder& Method(std::string_view name, F function) {
-        return Add(Kind::Method, name, std::move(function));
+    ClassBuilder& Method(std::string_view name, F function, std::initializer_list<std::string_view> parameters = {}) {
+        return Add(Kind::Method, name, std::move(function), parameters);
     }
     template <class F>
-    ClassBuilder& Static(std::string_view name, F function) {
-        return Add(Kind::Static, name, std::move(function));
+    ClassBuilder& Static(std::string_view name, F function, std::initializer_list<std::string_view> parameters = {}) {
+        return Add(Kind::Static, name, std::move(function), parameters);
     }
     // A metamethod, such as "__add" or "__tostring".
     template <class F>
@@ -216,8 +217,11 @@ public:
 
 private:
     template <class F>
-    ClassBuilder& Add(Kind kind, std::string_view name, F function) {
-        detail::AddOverload(info, kind, name, detail::Describe<T>(std::move(function)));
+    ClassBuilder& Add(Kind kind, std::string_view name, F function,
+                      std::initializer_list<std::string_view> parameters = {}) {
+        Overload overload = detail::Describe<T>(std::move(function));
+        overload.parameterNames.assign(parameters.begin(), parameters.end());
+        detail::AddOverload(info, kind, name, std::move(overload));
         return *this;
     }
     template <class V, class C>

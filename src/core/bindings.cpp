@@ -178,18 +178,20 @@ void BindTimers(ScriptSurface& surface) {
         .Method("Update", &TimerInfo::Update)
         .Method("Clear", &TimerInfo::Clear);
     host.Statics("TimerManager")
-        .Static("AddHandler", &TimerManager::AddHandler)
-        .Static("AddLuaHandler", &TimerManager::AddLuaHandler)
+        .Static("AddHandler", &TimerManager::AddHandler, {"handler"})
+        .Static("AddLuaHandler", &TimerManager::AddLuaHandler, {"handler"})
         .Static("AddDelayHandler",
                 [](Action<float> handler, AnyNumber delay, uint32_t times) {
                     return TimerManager::AddDelayHandler(std::move(handler), Seconds(delay), times);
-                })
+                },
+                {"handler", "seconds", "count"})
         .Static("AddLuaDelayHandler",
                 [](LuaFunctionHandle handler, AnyNumber delay, uint32_t times) {
                     return TimerManager::AddLuaDelayHandler(std::move(handler), Seconds(delay), times);
-                })
-        .Static("RemoveHandler", &TimerManager::RemoveHandler)
-        .Static("Update", [](AnyNumber time) { TimerManager::Update(Seconds(time)); })
+                },
+                {"handler", "seconds", "count"})
+        .Static("RemoveHandler", &TimerManager::RemoveHandler, {"timer"})
+        .Static("Update", [](AnyNumber time) { TimerManager::Update(Seconds(time)); }, {"seconds"})
         .StaticProperty("TimerInfoCount", &TimerManager::TimerInfoCount)
         .StaticProperty("PeakTimerInfoCount", &TimerManager::PeakTimerInfoCount)
         .StaticProperty("TotalCallbackFailureCount", &TimerManager::TotalCallbackFailureCount)

@@ -13,7 +13,8 @@ namespace {
 constexpr std::string_view Preface = R"(# The script surface
 
 Every class and member that a script can reach, as the bindings have them. [scripts.md](scripts.md) says how values cross;
-what a member does is in the other pages of this folder and in the header of its class, which also names its parameters.
+what a member does is in the other pages of this folder and in the header of its class. Parameters are named here where
+the binding names them, and else in that header.
 
 `.name` belongs to the class and `:name` to an instance; a property of an instance is read with a dot all the same.
 `?` also takes or gives `nil`. A class has the members of the one after its colon.
@@ -63,6 +64,9 @@ private:
         for (const Overload& overload : member.overloads) {
             std::vector<std::string> types;
             for (const Parameter& each : overload.parameters.subspan(hidden)) types.push_back(NameOf(each.type));
+            const auto& names = overload.parameterNames;
+            EXPECT_TRUE(names.empty() || names.size() == types.size()) << place << name << " names some parameters";
+            for (size_t i = 0; i < names.size() && i < types.size(); ++i) types[i] = names[i] + ": " + types[i];
             const bool gives =
                 (overload.result.word || overload.result.boundClass) && member.kind != MemberInfo::Kind::Constructor;
             lines += name + "(" + Join(types, ", ") + ")" + (gives ? " -> " + NameOf(overload.result) : "") + "\n";
