@@ -21,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr size_t TemporaryHexDigits = 16;
+constexpr size_t TemporaryNameLength = 1 + TemporaryHexDigits + 4;
+
 [[noreturn]] void Fail(std::string_view action, std::string_view path, int code = errno) {
     throw IOException(fmt::format("Cannot {} '{}': {}", action, path, std::generic_category().message(code)));
 }
@@ -119,7 +122,8 @@ std::string ReadText(std::string_view path, uint64_t limit) {
 
 void Replace(std::string_view path, ByteView content, Durability durability) {
     // A name of its own, so that two writers of one file do not write into each other's copy.
-    const std::string temporary = Combine(FolderOf(Checked(path)), "." + ToHex(RandomBytes(8)) + ".tmp");
+    const std::string temporary =
+        Combine(FolderOf(Checked(path)), "." + ToHex(RandomBytes(TemporaryHexDigits / 2)) + ".tmp");
     bool moved = false;
     const ScopeExit discard([&] {
         if (!moved) unlink(temporary.c_str());
@@ -137,7 +141,26 @@ void Replace(std::string_view path, ByteView content, Durability durability) {
     if (durability == Durability::Synced) SyncFolderOf(path);
 }
 
-bool IsTemporary(std::string_view name) { return name.starts_with('.') && name.ends_with(".tmp"); }
+bool IsTemporary(std::string_view name) {
+    return name.size() == TemporaryNameLength && name.starts_with('.') && name.ends_with(".tmp") &&
+           IsHex(name.substr(1, TemporaryHexDigits), TemporaryHexDigits);
+}
+
+size_t DeleteTemporaries(std::string_view folder) {
+    size_t deleted = 0;
+    std::error_code error;
+    // Links are not followed: what they point at is not this folder's.
+    for (fs::recursive_directory_iterator entry(Checked(folder), error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code vanished;
+        if (entry->is_regular_file(vanished) && IsTemporary(entry->path().filename().native()) &&
+            unlink(entry->path().c_str()) == 0) {
+            ++deleted;
+        }
+    }
+    if (error && error.value() != ENOENT) Fail("list", folder, error.value());
+    return deleted;
+}
 
 void Move(std::string_view from, std::string_view to) {
     if (rename(Checked(from).c_str(), Checked(to).c_str()) == 0) return;

@@ -48,6 +48,9 @@ inline void Replace(std::string_view path, std::string_view text, Durability dur
 }
 // Whether that is one of `Replace`'s temporary names, which a crash may have left behind.
 bool IsTemporary(std::string_view name);
+// Deletes those temporaries in the folder and at any depth below it, and gives their number. Only for when nothing
+// can be writing there: at a start, before anything is written.
+size_t DeleteTemporaries(std::string_view folder);
 // One rename, over an existing target.
 void Move(std::string_view from, std::string_view to);
 // Streams the file over the target, which is not whole until this returns.

@@ -8,10 +8,12 @@
 #include "boot/game_manager.h"
 #include "boot/wiring.h"
 #include "config/trust_settings.h"
+#include "core/util_files.h"
 #include "engine/devices/audio.h"
 #include "engine/devices/simulated_cameras.h"
 #include "engine/devices/window.h"
 #include "engine/native/simulated/simulated_phone.h"
+#include "engine/scene/application.h"
 #include "engine/scene/engine.h"
 
 namespace torvane {
@@ -50,6 +52,16 @@ bool OpenDevices(bool headless) {
     return headless;
 }
 
+// A process that died while it replaced a file left the copy beside it. Nothing writes yet, so none is in use.
+void DeleteLeftTemporaries() {
+    const std::string persistent = Application::PersistentDataPath();
+    std::vector<std::string> folders = {persistent};
+    if (std::string data = Util::DataPath(); !data.starts_with(Files::Combine(persistent, ""))) {
+        folders.push_back(std::move(data));
+    }
+    for (const std::string& folder : folders) Log::Guard([&] { Files::DeleteTemporaries(folder); });
+}
+
 }  // namespace
 
 int Launch(const CommandLine& line, const std::function<void()>& onLoaded) {
@@ -59,6 +71,7 @@ int Launch(const CommandLine& line, const std::function<void()>& onLoaded) {
     SystemClock clock;
     Engine engine(line.application, clock);
     const QuitSignals signals;
+    DeleteLeftTemporaries();
 
     Slot<NetworkSettings>() = line.network;
     if (!line.bootstrapFile.empty()) Slot<TrustSettings>().bootstrap = Files::ReadText(line.bootstrapFile);

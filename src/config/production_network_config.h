@@ -126,6 +126,7 @@ private:
     int cacheSlot = -1;  // the cache file that holds it
     bool retryRequested = false;
     bool startupPromptVisible = false;
+    bool couldNotSave = false;  // the last envelope was sound, but the disk would not take it
 };
 
 }  // namespace torvane

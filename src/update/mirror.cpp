@@ -19,6 +19,21 @@ namespace torvane::DirectHotUpdateManager {
 namespace {
 
 constexpr std::string_view PackTemporaryPrefix = ".hotupdate-";
+// The paths of the releases that runs since the last commit began to place, one a line. A release cannot name it.
+constexpr std::string_view PlacementRecordName = "hot_update_manifest.placed";
+constexpr std::string_view PartialSuffixes[] = {".hotdownload", ".reuse.hotdownload"};
+
+std::string PlacementRecordPath() { return GetLocalPath(PlacementRecordName); }
+
+std::vector<std::string> RecordedPlacements() {
+    std::vector<std::string> paths;
+    if (!Files::Exists(PlacementRecordPath())) return paths;
+    const std::string record = Files::ReadText(PlacementRecordPath());
+    for (const std::string_view line : SplitLines(record)) {
+        if (SignedResourceRelease::IsSafePath(line)) paths.emplace_back(line);
+    }
+    return paths;
+}
 
 std::string ReadBoundedText(std::string_view path, size_t limit) {
     if (Files::Length(path) > limit) throw IOException("Signed resource metadata exceeds limit");
@@ -161,14 +176,28 @@ void CommitManifest(const BoundRelease& bound, std::string_view expectedTarget) 
     ProductionResourceCache::Commit(Util::DataPath(), expectedTarget, bound.manifest.text);
 }
 
+void RecordPlacements(const Manifest& newer) {
+    const bool exists = Files::Exists(PlacementRecordPath());
+    std::vector<std::string> paths = RecordedPlacements();
+    std::unordered_set<std::string> recorded(paths.begin(), paths.end());
+    const size_t before = paths.size();
+    for (const ResourceFile& file : newer.files) {
+        if (recorded.insert(file.RelativePath).second) paths.push_back(file.RelativePath);
+    }
+    if (!exists || paths.size() > before) Files::Replace(PlacementRecordPath(), Join(paths, "\n"));
+}
+
+void ForgetPlacements() { Files::Delete(PlacementRecordPath()); }
+
 std::vector<std::string> ObsoletePaths(const Manifest& newer, std::string_view platform) {
     std::unordered_set<std::string> kept;
     for (const ResourceFile& file : newer.files) kept.insert(ToLower(file.RelativePath));
     std::vector<std::string> obsolete;
-    for (const ResourceFile& file : LastCommittedFiles(platform)) {
-        const std::string& path = file.RelativePath;
-        if (!kept.contains(ToLower(path)) && SignedResourceRelease::IsSafePath(path)) obsolete.push_back(path);
-    }
+    const auto consider = [&](const std::string& path) {
+        if (SignedResourceRelease::IsSafePath(path) && kept.insert(ToLower(path)).second) obsolete.push_back(path);
+    };
+    for (const ResourceFile& file : LastCommittedFiles(platform)) consider(file.RelativePath);
+    for (const std::string& path : RecordedPlacements()) consider(path);
     return obsolete;
 }
 
@@ -193,7 +222,16 @@ std::vector<std::string> PathsInTheWay(std::span<const std::string> obsolete, co
 void DeleteObsoleteLocalFiles(std::span<const std::string> relativePaths) {
     for (const std::string& relativePath : relativePaths) {
         if (const std::string path = GetLocalPath(relativePath); Files::Exists(path)) Files::Delete(path);
+        DeletePartialFiles(relativePath);
         DeleteEmptyParentDirectories(relativePath);
+    }
+}
+
+void DeletePartialFiles(std::string_view relativePath) {
+    for (const std::string_view suffix : PartialSuffixes) {
+        if (const std::string path = GetLocalPath(relativePath) + std::string(suffix); Files::Exists(path)) {
+            Files::Delete(path);
+        }
     }
 }
 

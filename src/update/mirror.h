@@ -48,12 +48,21 @@ bool IsCommittedRelease(const BoundRelease& bound, std::string_view platform);
 // Records that the mirror now holds `bound`. The receipt is written last.
 void CommitManifest(const BoundRelease& bound, std::string_view expectedTarget);
 
-// The paths of the release that was last committed which `newer` does not list in any case.
+// Writes down, before a run places anything, the paths of `newer` beside those that unfinished runs before it wrote
+// down, so that the next commit knows all that they may have left. Writes nothing when they are all there already.
+void RecordPlacements(const Manifest& newer);
+// The commit calls this once it has deleted all that the record names and its release does not.
+void ForgetPlacements();
+
+// The paths of the release that was last committed, and of those that runs since then began to place, which `newer`
+// does not list in any case.
 std::vector<std::string> ObsoletePaths(const Manifest& newer, std::string_view platform);
 // Those of them that stand where `newer` needs a folder, or inside a folder where it needs a file.
 std::vector<std::string> PathsInTheWay(std::span<const std::string> obsolete, const Manifest& newer);
-// Deletes the files and the folders that this leaves empty, never the root.
+// Deletes the files, their partial copies and the folders that this leaves empty, never the root.
 void DeleteObsoleteLocalFiles(std::span<const std::string> relativePaths);
+// Deletes what an unfinished transfer of the file left beside it.
+void DeletePartialFiles(std::string_view relativePath);
 // Deletes the packs that earlier runs left behind, except those of `keep`. A failure is only a warning.
 void CleanupStalePackTemps(const Manifest* keep);
 // The same for all but `packs`. An index is not signed, and could name other packs to every run until the disk is full.

@@ -20,6 +20,7 @@ using Outcome = Reply::Outcome;
 constexpr double DocumentTimeoutSeconds = 60;
 constexpr double RequestTimeoutSeconds = 600;
 constexpr double DownloadStallTimeoutSeconds = 45;
+constexpr uint64_t MinimumBytesPerSecond = 1024;
 
 bool IsSuccess(int status) { return status >= 200 && status < 300; }
 
@@ -73,18 +74,35 @@ private:
     std::optional<Outcome> refusal;
 };
 
-// Until the response begins, only the request's own time-out applies.
+// Until the response begins, only the request's own time-out applies. After that a transfer has stalled when no byte
+// came for the stall limit, or fewer than the floor's worth over it: a byte now and then is not progress enough.
 class StallWatch {
 public:
-    bool HasStalled(bool responseBegan, uint64_t received, double now) {
+    // What has stalled, or nothing.
+    std::optional<std::string> Stall(bool responseBegan, uint64_t received, double now) {
         if (received > lastReceived || (responseBegan && !lastProgress)) lastProgress = now;
+        if (lastProgress && !window) window = Window{now, lastReceived};
         lastReceived = received;
-        return lastProgress && now - *lastProgress >= DownloadStallTimeoutSeconds;
+        if (lastProgress && now - *lastProgress >= DownloadStallTimeoutSeconds) {
+            return fmt::format("no data received for {} seconds", DownloadStallTimeoutSeconds);
+        }
+        if (!window || now - window->start < DownloadStallTimeoutSeconds) return std::nullopt;
+        if (received - window->received < DownloadStallTimeoutSeconds * MinimumBytesPerSecond) {
+            return fmt::format("less than {} bytes a second for {} seconds", MinimumBytesPerSecond,
+                               DownloadStallTimeoutSeconds);
+        }
+        window = Window{now, received};
+        return std::nullopt;
     }
 
 private:
+    struct Window {
+        double start;
+        uint64_t received;
+    };
     uint64_t lastReceived = 0;
     std::optional<double> lastProgress;
+    std::optional<Window> window;
 };
 
 WebRequest ResourceRequest(std::string url, double timeout, std::shared_ptr<DownloadHandler> handler) {
@@ -141,24 +159,21 @@ Task<Reply> FetchFile(FileOrder order, DownloadProgress& progress) {
     request.Send();
 
     StallWatch watch;
-    bool stalled = false;
+    std::optional<std::string> stalled;
     for (bool done = false; !done && !stalled;) {
         co_await NextFrame();
         done = request.IsDone();
         active->ReceivedBytes = handler->ReceivedBytes();
         if (active->PhysicalLength == 0) active->PhysicalLength = ContentLength(request);
-        stalled =
-            !done && watch.HasStalled(request.ResponseCode() > 0, active->ReceivedBytes, Time::RealtimeSinceStartup());
+        if (!done)
+            stalled = watch.Stall(request.ResponseCode() > 0, active->ReceivedBytes, Time::RealtimeSinceStartup());
     }
     request.Abort();
     if (const auto failure = request.HandlerFailure()) std::rethrow_exception(failure);
     handler->Close();
 
     const int status = request.ResponseCode();
-    if (stalled) {
-        co_return Reply{Outcome::Stalled, status,
-                        fmt::format("no data received for {} seconds", DownloadStallTimeoutSeconds)};
-    }
+    if (stalled) co_return Reply{Outcome::Stalled, status, std::move(*stalled)};
     if (handler->Refusal() == Outcome::TooLong) {
         co_return Reply{Outcome::TooLong, status, fmt::format("more than {} bytes", order.limit)};
     }

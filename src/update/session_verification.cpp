@@ -36,8 +36,10 @@ Task<std::vector<ResourceFile>> UpdateSession::FindFailing(std::string title,
     co_return failing;
 }
 
-void UpdateSession::InvalidateForUpdate() const {
+// What the run may place is written down before it places anything, and the mirror stops counting as committed.
+void UpdateSession::InvalidateForUpdate(const Manifest& newer) const {
     try {
+        RecordPlacements(newer);
         ProductionResourceCache::Invalidate(Util::DataPath());
     } catch (const IOException& error) {
         throw UpdateFailure(Messages::CannotPrepare, error.what());
@@ -81,7 +83,10 @@ void UpdateSession::TakeSnapshot(bool commit) {
             Util::DataPath(), std::bind_front(&SignedResourceRelease::MatchesBytes, &accepted->release));
         if (commit) {
             DeleteObsoleteLocalFiles(obsoleteLocalFiles);
+            for (const ResourceFile& file : accepted->manifest.files) DeletePartialFiles(file.RelativePath);
             CleanupStalePackTemps(/*keep=*/nullptr);
+            // The receipt's rename makes this deletion durable with it.
+            ForgetPlacements();
             CommitManifest(*accepted, origin.expectedAssetBundleTarget);
         }
         accepted->release.Remember();

@@ -7,7 +7,9 @@
 
 #include "base/digest.h"
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/json.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "engine/scene/preferences.h"
 #include "lua/module_snapshot.h"
@@ -80,6 +82,9 @@ SignedResourceRelease SignedResourceRelease::Verify(std::string_view envelope, s
         std::string path = TextMember(entry, "path");
         std::string sha256 = TextMember(entry, "sha256");
         const int64_t length = IntegerMember(entry, "length");
+        if (IsWellFormed(path) && IsReserved(path)) {
+            Log::Warning("Signed resource release refused: it lists a name that the host keeps for its own: " + path);
+        }
         if (!IsSafePath(path) || !IsHash(sha256) || length < 0 || !seen.insert(ToLower(path)).second) {
             throw InvalidDataException("Invalid or duplicate signed resource entry");
         }
@@ -114,6 +119,8 @@ bool SignedResourceRelease::MatchesBytes(std::string_view path, ByteView bytes) 
 
 void SignedResourceRelease::Remember() const {
     CheckRollbackFloor();
+    // A start of the release that is already remembered writes nothing, so that a full disk does not stop it.
+    if (Preferences::GetString(preferenceKey) == identity) return;
     Preferences::SetString(preferenceKey, identity);
     Preferences::Save();
 }
@@ -126,15 +133,22 @@ void SignedResourceRelease::CheckRollbackFloor() const {
     if (!floor || sequence <= *floor) throw InvalidDataException("Resource rollback or conflicting signed sequence");
 }
 
-bool SignedResourceRelease::IsSafePath(std::string_view path) {
-    if (!DirectHotUpdateManager::IsSafeRelativePath(path) || Utf16Length(path) > MaxPathLength ||
-        path.find_first_of(std::string_view(":\r\n\0", 4)) != path.npos) {
-        return false;
-    }
+bool SignedResourceRelease::IsSafePath(std::string_view path) { return IsWellFormed(path) && !IsReserved(path); }
+
+bool SignedResourceRelease::IsWellFormed(std::string_view path) {
+    return DirectHotUpdateManager::IsSafeRelativePath(path) && Utf16Length(path) <= MaxPathLength &&
+           path.find_first_of(std::string_view(":\r\n\0", 4)) == path.npos;
+}
+
+// The host's own records at the root, and in any folder the names of the temporaries that a start or a commit deletes.
+bool SignedResourceRelease::IsReserved(std::string_view path) {
     const std::string name = ToLower(path);
-    return !name.ends_with(".hotdownload") && !name.starts_with("hot_update_manifest") &&
-           !name.starts_with("torvane_production_login_data_cache") && name != FileName &&
-           name != ProductionResourceCache::ReceiptName;
+    const auto isTemporary = [](std::string_view segment) {
+        return segment.ends_with(".hotdownload") || Files::IsTemporary(segment);
+    };
+    return std::ranges::any_of(Split(name, "/"), isTemporary) || name.starts_with("hot_update_manifest") ||
+           name.starts_with("torvane_production_login_data_cache") || name.starts_with(".hotupdate-") ||
+           name == FileName || name == ProductionResourceCache::ReceiptName || name == "version.txt";
 }
 
 }  // namespace torvane

@@ -48,6 +48,8 @@ private:
     };
 
     SignedResourceRelease() = default;
+    static bool IsWellFormed(std::string_view path);
+    static bool IsReserved(std::string_view path);
     void CheckRollbackFloor() const;
 
     std::unordered_map<std::string, Entry> files;

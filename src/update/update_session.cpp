@@ -72,7 +72,7 @@ Routine UpdateSession::UpdateMirror(bool repairingCommittedCache) {
     }
 
     obsoleteLocalFiles = ObsoletePaths(accepted->manifest, target);
-    InvalidateForUpdate();
+    InvalidateForUpdate(accepted->manifest);
     // The other obsolete files wait for the commit. These would keep the new ones out for good.
     DeleteObsoleteLocalFiles(PathsInTheWay(obsoleteLocalFiles, accepted->manifest));
     co_await FetchMissingFiles();

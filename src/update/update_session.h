@@ -65,7 +65,7 @@ private:
                                                 std::function<bool(const ResourceFile&)> check) const;
     Task<std::vector<ResourceFile>> ScanLocalFiles() const;
     Task<bool> VerifyResources(bool allowCommittedRepair = false) const;
-    void InvalidateForUpdate() const;
+    void InvalidateForUpdate(const Manifest& newer) const;
     void TakeSnapshot(bool commit);
 
     // Failure, the offline start and recovery: session_failure.cpp.

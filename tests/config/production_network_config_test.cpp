@@ -7,6 +7,7 @@
 #include "core/util.h"
 #include "engine/web/web_request.h"
 #include "support/sandbox/test_sandbox.h"
+#include "support/small_disk.h"
 #include "ui/loading.h"
 #include "ui/tips.h"
 
@@ -74,6 +75,21 @@ protected:
     sandbox::HttpServer& web = servers.Web();
     int readyCalls = 0;
 };
+
+// A first start on a full phone: sent to check its network, the player would never free the space.
+TEST_F(ProductionNetworkConfigTest, AConfigurationThatCannotBeSavedBlamesTheSpace) {
+    const SmallDisk disk(folder / "data", 1 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "only root can mount a small disk";
+    log.AllowErrors("stage=persist type=IOException");
+    const Json configuration = Revision(3);
+    servers.PublishConfiguration(configuration);
+    disk.Fill();
+    EXPECT_FALSE(Start());
+    EXPECT_THAT(*UpdateTip::Message(), ::testing::StartsWith("手机存储空间不足"));
+    Files::Delete(folder / "data/filler");
+    EXPECT_TRUE(Retry());
+    EXPECT_EQ(Network::SnapshotJson(), configuration.dump());
+}
 
 TEST_F(ProductionNetworkConfigTest, FetchedConfigurationIsPublishedAndCarriesAnOfflineStart) {
     const Json configuration = Revision(3);

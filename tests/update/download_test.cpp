@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "engine/codecs/zip.h"
 #include "support/release/update_test.h"
+#include "ui/tips.h"
 #include "update/failure.h"
 #include "update/mirror.h"
 
@@ -72,7 +73,7 @@ TEST_P(Download, AStallIsGivenUpAfter45SecondsAndResumed) {
     web.Inject("large.bin", Fault::Stall(50'000), 1);
     BeginLaunch();
     ASSERT_TRUE(StepUntil([&] {
-        return GetFileLength(partial) == 50'000 && Files::List(mirror, true).size() == 9 &&
+        return GetFileLength(partial) == 50'000 && Files::List(mirror, true).size() == 10 &&
                std::ranges::count_if(Files::List(mirror, true),
                                      [](auto& path) { return path.ends_with(".hotdownload"); }) == 1;
     }));
@@ -83,6 +84,25 @@ TEST_P(Download, AStallIsGivenUpAfter45SecondsAndResumed) {
     EXPECT_TRUE(log.Has("Hot update download stalled, retrying from partial file: large.bin, attempt 1/3"));
     EXPECT_EQ(Outcome(), "release 1");
     EXPECT_THAT(Ranges("large.bin"), ElementsAre("", "bytes=50000-"));
+}
+
+// A byte now and then would hold the first start for the whole of the request's time-out, three times over.
+TEST_P(Download, ATrickleCountsAsAStallAndEndsInTheDialog) {
+    Publish(1, {{"large.bin", large}});
+    web.Inject("large.bin", Fault::Slow(1));
+    BeginLaunch();
+    ASSERT_TRUE(StepUntil([&] { return GetFileLength(partial) > 0; }));
+    // Every five seconds of the clock bring a byte.
+    for (int second = 0; second < 3 * 50 && !UpdateTip::Message(); second += 5) {
+        const uint64_t before = GetFileLength(partial);
+        ASSERT_TRUE(StepUntil([&] { return GetFileLength(partial) > before || UpdateTip::Message(); }));
+        Step(1, 5);
+    }
+    EXPECT_EQ(Outcome(), Messages::FileUnavailable);
+    EXPECT_EQ(log.Count("Hot update download stalled, retrying from partial file: large.bin"), 3);
+    EXPECT_EQ(log.TakeErrors("Hot update failed: large.bin, less than 1024 bytes a second for 45 seconds"), 1);
+    web.ClearFaults();
+    EXPECT_EQ(Retry(), "release 1");
 }
 
 TEST_P(Download, OnlyABodyThatBelongsThereJoinsAPartialFile) {

@@ -58,6 +58,24 @@ TEST_P(Start, AnUpdateFetchesWhatChangedAndRemovesWhatIsGone) {
     EXPECT_FALSE(Files::FolderExists(mirror + "old"));
 }
 
+// The update to release 2 never committed, so release 1's manifest does not name what it placed.
+TEST_P(Start, WhatAnUnfinishedUpdatePlacedNeitherBlocksNorOutlivesTheNextCommit) {
+    Publish(1);
+    ASSERT_EQ(Launch(), "release 1");
+    Publish(2, {{"x/y", "y"}, {"z", "z"}, {"large.bin", Noise(300'000, 7)}});
+    web.Inject("large.bin", Fault::Cut(50'000));
+    EXPECT_EQ(Launch(), Messages::FileUnavailable);
+    EXPECT_EQ(log.TakeErrors("Hot update failed: large.bin"), 1);
+    ASSERT_TRUE(Files::Exists(mirror + "x/y") && Files::Exists(mirror + "large.bin.hotdownload"));
+    web.ClearFaults();
+
+    Publish(3, {{"x", "x"}, {"z/w", "w"}});
+    EXPECT_EQ(Launch(), "release 3");
+    ExpectMirrorHolds(3);
+    EXPECT_EQ(Launch(), "release 3");
+    EXPECT_THAT(Fetched(), IsEmpty());
+}
+
 TEST_P(Start, FilesOfAnOlderInstallationAreReusedOnlyWhenTheyMatch) {
     Publish(1, {{"kept.txt", "sound"}, {"stale.txt", "sound"}});
     const std::string older = target == "iOS" ? "data/ploxa6/ios/" : "data/";
@@ -208,6 +226,27 @@ TEST_P(Start, AHalfUpdatedMirrorNeverRunsAndATamperedFileNeverEntersIt) {
     web.ClearFaults();
     EXPECT_EQ(Retry(), "release 2");
     ExpectMirrorHolds(2);
+}
+
+// The commit writes the first over the release's own file, and the clean-ups of a start delete the others.
+TEST_P(Start, AReleaseThatNamesTheHostsOwnFilesNeverDisplacesTheCommittedOne) {
+    log.AllowErrors("Hot update manifest request failed");
+    Publish(1);
+    ASSERT_EQ(Launch(), "release 1");
+    int number = 2;
+    // The publisher itself refuses "version.txt" in this case.
+    for (const char* name : {"Version.TXT", ".hotupdate-0-small-files-1.zip", "ui/x.reuse.hotdownload",
+                             "ui.hotdownload/x", "ui/.0123456789abcdef.tmp"}) {
+        SCOPED_TRACE(name);
+        Publish(number++, {{name, "1.0.9"}});
+        EXPECT_EQ(Launch(), "release 1");
+        EXPECT_EQ(log.TakeErrors("Signed resource release rejected: InvalidDataException"), 1);
+        EXPECT_TRUE(log.Has(std::string("it lists a name that the host keeps for its own: ") + name));
+        EXPECT_THAT(Fetched(), IsEmpty());
+        ExpectMirrorHolds(1);
+    }
+    web.Stop();
+    EXPECT_EQ(Launch(), "release 1");
 }
 
 TEST_F(UpdateTest, AMirrorRestoredFromAnOlderBackupDoesNotRun) {

@@ -27,7 +27,8 @@ public:
 
     void Set(std::string_view key, Json value) {
         const Json* old = Find(key);
-        if (old && old->type() == value.type() && *old == value) return;
+        // A number read back from the file may have another integer type than the one it was set with.
+        if (old && old->is_number_float() == value.is_number_float() && *old == value) return;
         values[key] = std::move(value);
         changed = true;
     }

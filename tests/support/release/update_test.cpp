@@ -107,7 +107,7 @@ std::multiset<std::string> UpdateTest::Fetched() {
     return paths;
 }
 
-void UpdateTest::ExpectMirrorHolds(int number, const std::set<std::string>& gameFiles) {
+void UpdateTest::ExpectMirrorHolds(int number, const std::set<std::string>& gameFiles, bool sinceUpdateBegan) {
     EXPECT_TRUE(IsCommitted());
     EXPECT_EQ(Files::ReadText(mirror + "version.txt"), VersionOf(number));
     std::map<std::string, std::string> expected, found;
@@ -121,8 +121,9 @@ void UpdateTest::ExpectMirrorHolds(int number, const std::set<std::string>& game
                                "release.signed.json", "torvane-production-resources.complete"}) {
         EXPECT_EQ(found.erase(record), 1u) << record;
     }
-    // A crash may leave the unfinished copy of a record.
-    std::erase_if(found, [](const auto& file) { return file.first.starts_with('.') && file.first.ends_with(".tmp"); });
+    if (sinceUpdateBegan) found.erase("hot_update_manifest.placed");
+    // A kill may leave the unfinished copy of a record. Only a start of the program deletes it, and this is none.
+    std::erase_if(found, [](const auto& file) { return Files::IsTemporary(Files::NameOf(file.first)); });
     EXPECT_THAT(found, ::testing::ContainerEq(expected));
 }
 
@@ -131,7 +132,7 @@ void UpdateTest::ExpectNoMixedReleaseRunsOffline(const std::vector<int>& numbers
     const std::string outcome = Launch();
     web.ClearFaults();
     for (const int number : numbers) {
-        if (outcome == "release " + std::to_string(number)) return ExpectMirrorHolds(number);
+        if (outcome == "release " + std::to_string(number)) return ExpectMirrorHolds(number, {}, true);
     }
     EXPECT_EQ(outcome, DirectHotUpdateManager::Messages::NothingToStartFrom);
 }

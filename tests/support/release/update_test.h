@@ -41,7 +41,8 @@ protected:
     // What this launch has asked of release folders, apart from the catalog and the marker.
     std::multiset<std::string> Fetched();
     // The mirror is committed and holds that release's base files, `gameFiles`, its own records and nothing else.
-    void ExpectMirrorHolds(int number, const std::set<std::string>& gameFiles = {});
+    // `sinceUpdateBegan`: an update to another release may have written down what it is about to place.
+    void ExpectMirrorHolds(int number, const std::set<std::string>& gameFiles = {}, bool sinceUpdateBegan = false);
     // A start that cannot reach the server runs the whole of one of these releases, or nothing.
     void ExpectNoMixedReleaseRunsOffline(const std::vector<int>& numbers);
     bool IsCommitted() const;

@@ -6,9 +6,11 @@
 #include <random>
 #include <thread>
 
+#include "base/files.h"
 #include "support/host/host_test.h"
 #include "support/program/program.h"
 #include "support/release/update_test.h"
+#include "support/small_disk.h"
 
 namespace torvane {
 namespace {
@@ -18,15 +20,17 @@ using Clock = std::chrono::steady_clock;
 class Killed : public PhoneUpdateTest {
 protected:
     // Every file differs from the release before. The scripts say which release each of them is from.
-    void PublishPlayable(int number) {
-        FileTree files = ManySmallFiles(number);
+    // `prelude` runs before the game says that it runs.
+    void PublishPlayable(int number, FileTree files = {}, const std::string& prelude = "") {
+        files.merge(ManySmallFiles(number));
         for (unsigned i = 0; i < 4; ++i)
             files[fmt::format("large/{}.assetbundle", i)] = Noise(500'000, number * 10 + i);
         files[fmt::format("only/{}.txt", number)] = "";
-        for (const auto& [name, source] : MinimalScripts()) files["lua/" + name + ".lua"] = source;
+        for (const auto& [name, source] : MinimalScripts()) files.insert({"lua/" + name + ".lua", source});
         files["lua/Main.lua"].insert(0, fmt::format("-- release {0}\nMainRelease = {0}\n", number));
         files["lua/Logic/Game.lua"] +=
             fmt::format("\nprint('running ' .. MainRelease .. ' and {}') Ploxa.Application.Quit()", number);
+        files["lua/Logic/Game.lua"].insert(0, prelude);
         Publish(number, files);
     }
 
@@ -45,6 +49,23 @@ protected:
         auto program = std::make_unique<Program>(command);
         EXPECT_TRUE(program->WaitFor("starting direct resource update")) << program->Output();
         return program;
+    }
+
+    // Where every other release has a file, the others have a folder, and each has files of its own.
+    void PublishFlipping(int number) {
+        const bool odd = number % 2 == 1;
+        PublishPlayable(number, {{odd ? "flip/a" : "flip/a/c", "a"},
+                                 {odd ? "flip/b/c" : "flip/b", "b"},
+                                 {fmt::format("own/{}/large.bin", number), Noise(800'000, number)}});
+    }
+
+    // The temporaries of `Files::Replace` anywhere in the phone's data.
+    std::vector<std::string> Temporaries() const {
+        std::vector<std::string> found;
+        for (const std::string& path : Files::List(settings.persistentDataPath, true)) {
+            if (Files::IsTemporary(Files::NameOf(path))) found.push_back(path);
+        }
+        return found;
     }
 
     // How long the update took.
@@ -83,6 +104,85 @@ TEST_P(Killed, TheNextStartAlwaysEndsOnAWholeRelease) {
         ExpectMirrorHolds(number);
     }
     ExpectProgramRuns(Rounds + 1);
+}
+
+// An update killed half-way has placed files and folders where the next release needs others, and partial files that
+// no later release names.
+TEST_P(Killed, ReleasesThatTurnFilesIntoFoldersAndBackEndOnTheNewestWithNothingStray) {
+    constexpr int Rounds = 4;
+    log.AllowErrors("Hot update manifest request failed");
+    servers.MakeCurrent();
+    PublishFlipping(1);
+    web.ClearRequests();
+    ExpectProgramRuns(1);
+    const size_t requests = web.Requests("/releases/").size();
+
+    // Each round is killed as a request arrives, drawn from a later slice of the update's requests.
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < Rounds && !HasFailure(); ++round) {
+        const int number = 2 * round + 2;
+        const auto slice = [&](int at) { return std::max<size_t>(1, requests * at / Rounds); };
+        const size_t request = std::uniform_int_distribution(slice(round), slice(round + 1))(random);
+        SCOPED_TRACE(fmt::format("killed at request {} of {}", request, requests));
+        PublishFlipping(number);
+        web.ClearRequests();
+        const auto program = StartProgram();
+        // A run may need fewer requests than the first did.
+        for (const auto deadline = Clock::now() + std::chrono::seconds(30);
+             web.Requests("/releases/").size() < request && Clock::now() < deadline;) {
+            if (program->WaitFor("running", 0.002)) break;
+        }
+        program->Signal(SIGKILL);
+        program->Finish();
+
+        PublishFlipping(number + 1);
+        EXPECT_EQ(Launch(), fmt::format("release {}", number + 1));
+        ExpectMirrorHolds(number + 1);
+    }
+    ExpectProgramRuns(2 * Rounds + 1);
+}
+
+TEST_P(Killed, NoTemporaryOfAKilledSaveOutlivesTheNextStart) {
+    constexpr int Kills = 10;
+    servers.MakeCurrent();
+    // Saves a large file again and again, when asked to.
+    PublishPlayable(1, {}, R"(
+        if Host.Util.FileExists(Host.Util.DataPath .. "keep-saving") then
+            local large = string.rep("x", 30 * 1024 * 1024)
+            print("saving")
+            while true do Host.Util.SaveFile(Host.Util.DataPath .. "large.bin", large) end
+        end
+    )");
+    ExpectProgramRuns(1);
+    Files::Replace(mirror + "keep-saving", "");
+    std::mt19937 random(std::random_device{}());
+    // Until a kill has come in the middle of a save.
+    for (int kill = 0; kill < Kills && Temporaries().empty(); ++kill) {
+        const auto program = StartProgram();
+        ASSERT_TRUE(program->WaitFor("saving")) << program->Output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(50, 400)(random)));
+        program->Signal(SIGKILL);
+        program->Finish();
+    }
+    ASSERT_THAT(Temporaries(), ::testing::Not(::testing::IsEmpty())) << "no kill came during a save";
+    Files::Delete(mirror + "keep-saving");
+    ExpectProgramRuns(1);
+    EXPECT_THAT(Temporaries(), ::testing::IsEmpty());
+}
+
+class OnAFullDisk : public Killed {};
+INSTANTIATE_TEST_SUITE_P(On, OnAFullDisk, BothPhones(), PhoneName);
+
+// Space runs out after the install: a start of what is installed has nothing new to write.
+TEST_P(OnAFullDisk, AnInstalledReleaseStillStarts) {
+    const SmallDisk disk(settings.persistentDataPath, 32 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "only root can mount a small disk";
+    servers.MakeCurrent();
+    PublishPlayable(1);
+    ExpectProgramRuns(1);
+    disk.Fill();
+    ExpectProgramRuns(1);
+    ExpectProgramRuns(1);
 }
 
 }  // namespace
