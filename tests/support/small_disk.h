@@ -32,13 +32,12 @@ public:
     void Fill() const {
         Files::File filler(Files::Combine(folder, "filler"), Files::File::Mode::Append);
         const Bytes block(4096);
-        try {
-            for (;;) filler.Write(block);
-        } catch (const IOException&) {
-        }
-        try {
-            for (;;) filler.Write(ByteView(block).first(1));
-        } catch (const IOException&) {
+        for (const size_t piece : {block.size(), size_t{1}}) {
+            try {
+                for (;;) filler.Write(ByteView(block).first(piece));
+            } catch (const IOException&) {
+                // Full at this size.
+            }
         }
     }
 
