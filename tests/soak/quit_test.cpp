@@ -38,10 +38,21 @@ public:
     OpenWatch(OpenWatch&&) = delete;
     ~OpenWatch() { close(descriptor); }
 
-    // False after a minute.
+    // Until a file in the folder is opened; false after a minute. The start's sweep for temporaries opens the folder
+    // itself, which does not count.
     bool Await() const {
-        pollfd readable{descriptor, POLLIN};
-        return poll(&readable, 1, 60'000) > 0;
+        const auto deadline = steady_clock::now() + 60s;
+        for (pollfd readable{descriptor, POLLIN}; steady_clock::now() < deadline;) {
+            if (poll(&readable, 1, 100) <= 0) continue;
+            alignas(inotify_event) char events[4096];
+            const ssize_t length = read(descriptor, events, sizeof events);
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && !(event->mask & IN_ISDIR)) return true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return false;
     }
 
 private:
