@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/digest.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/log.h"
@@ -131,8 +132,9 @@ Task<bool> Download(std::string url, std::string fileName, std::string path, std
     auto request = WebRequest::Get(url + fileName);
     try {
         Files::CreateFolder(Files::FolderOf(target));
-        writer = std::make_shared<UpdaterFileWriter>(Files::FolderOf(target) + "/." + Files::NameOf(target) +
-                                                     ".download.tmp");
+        // A name of its own, since the same file may be asked for twice at once.
+        writer = std::make_shared<UpdaterFileWriter>(fmt::format("{}/.{}.{}.download.tmp", Files::FolderOf(target),
+                                                                 Files::NameOf(target), ToHex(RandomBytes(8))));
         request.SetDownloadHandler(writer);
     } catch (const std::exception& error) {
         Log::Error("写入文件失败：" + target + "\n" + Describe(error));
@@ -152,8 +154,10 @@ Task<bool> Download(std::string url, std::string fileName, std::string path, std
     if (const auto failure = request.HandlerFailure()) {
         try {
             std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
+        } catch (const IOException& error) {
             Log::Error("写入文件失败：" + target + "\n" + Describe(error));
+        } catch (const std::exception& error) {
+            Log::Info("download fail :" + fileName + "\n" + Describe(error));
         }
         co_return false;
     }
