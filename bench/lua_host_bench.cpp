@@ -56,7 +56,8 @@ TORVANE_BENCH(LuaHost) {
         lua_pcall(state, 2, 0, 0);
     });
 
-    // The checks that a careful author makes by hand: each result there and an integer, and the stack left as it was.
+    // The checks that a careful author makes by hand: each result there and an integer (not a float that could be one),
+    // and the stack left as it was.
     const auto bareResults = [&](int reference, int arguments, int results) {
         return repeated([=](int i) {
             const int top = lua_gettop(state);
@@ -64,9 +65,8 @@ TORVANE_BENCH(LuaHost) {
             for (int argument = 0; argument < arguments; ++argument) lua_pushinteger(state, i + argument);
             if (lua_pcall(state, arguments, results, 0) != LUA_OK) throw LuaException(lua_tostring(state, -1));
             for (int result = 1; result <= results; ++result) {
-                int isInteger = 0;
-                static_cast<void>(lua_tointegerx(state, top + result, &isInteger));
-                if (!isInteger) throw LuaException("not an integer");
+                if (!lua_isinteger(state, top + result)) throw LuaException("not an integer");
+                static_cast<void>(lua_tointeger(state, top + result));
             }
             lua_settop(state, top);
         });

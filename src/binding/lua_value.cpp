@@ -22,6 +22,14 @@ void AddResults(LuaResults& results, lua_State* state, int first) {
     for (int i = first, last = lua_gettop(state); i <= last; ++i) ReadResult(results.Next(), state, i);
 }
 
+// The same as LuaValue::Push for a value that IsPlain, without a call of its own.
+void PushPlain(lua_State* state, const LuaValue& value) {
+    if (const auto integer = value.AsInteger()) return lua_pushinteger(state, *integer);
+    if (const auto number = value.AsNumber()) return lua_pushnumber(state, *number);
+    if (const auto flag = value.AsBoolean()) return lua_pushboolean(state, *flag);
+    lua_pushnil(state);
+}
+
 }  // namespace
 
 LuaFunctionHandle::operator bool() const { return anchor && !anchor->machine->closed; }
@@ -30,22 +38,34 @@ const void* LuaFunctionHandle::Identity() const { return anchor ? anchor->identi
 
 LuaResults LuaFunctionHandle::Call(std::span<const LuaValue> arguments) const {
     LuaResults results;
-    if (!*this) return results;
+    Run(arguments, &results);
+    return results;
+}
+
+void LuaFunctionHandle::Invoke(std::span<const LuaValue> arguments) const { Run(arguments, nullptr); }
+
+void LuaFunctionHandle::Run(std::span<const LuaValue> arguments, LuaResults* results) const {
+    if (!*this) return;
     // Nothing of this handle is used once the script runs. The machine lasts, since it holds itself while it is open.
     detail::Machine& machine = *anchor->machine;
     const int reference = anchor->reference;
     const int count = static_cast<int>(arguments.size());
+    const int wanted = results ? LUA_MULTRET : 0;
     bool plain = true;
     for (const LuaValue& argument : arguments) plain &= argument.IsPlain();
 
     if (plain) [[likely]] {
-        const detail::Entry entry(machine, count + 1);
+        detail::Entry entry(machine, count + 1);
         lua_State* state = machine.main;
         lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
-        for (const LuaValue& argument : arguments) argument.Push(state);
-        machine.Call(entry.Handler(), count);
-        AddResults(results, state, entry.Handler() + 1);
-        return results;
+        for (const LuaValue& argument : arguments) PushPlain(state, argument);
+        machine.Call(entry.Handler(), count, wanted);
+        if (results) {
+            AddResults(*results, state, entry.Handler() + 1);
+        } else {
+            entry.Balanced();
+        }
+        return;
     }
 
     // Pushing a string or an object allocates, which may run a finalizer, which may raise.
@@ -53,11 +73,10 @@ LuaResults LuaFunctionHandle::Call(std::span<const LuaValue> arguments) const {
         detail::Reserve(state, arguments.size() + LUA_MINSTACK);
         lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
         for (const LuaValue& argument : arguments) argument.Push(state);
-        lua_call(state, count, LUA_MULTRET);
-        AddResults(results, state, 1);
+        lua_call(state, count, wanted);
+        if (results) AddResults(*results, state, 1);
     };
     machine.Protect(std::cref(body));
-    return results;
 }
 
 void LuaResults::OutOfRange() { throw std::out_of_range("LuaResults::at"); }

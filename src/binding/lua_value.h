@@ -58,9 +58,15 @@ public:
     LuaResults Call(std::span<const LuaValue> arguments = {}) const;
     template <class... Args>
     LuaResults operator()(Args&&... arguments) const;
+    // The same for a call whose results nobody reads, such as an event's: it saves collecting them.
+    void Invoke(std::span<const LuaValue> arguments = {}) const;
+    template <class... Args>
+    void Send(Args&&... arguments) const;
 
 private:
     friend class LuaValue;
+    void Run(std::span<const LuaValue> arguments, LuaResults* results) const;
+
     std::shared_ptr<const detail::Anchor> anchor;
 };
 
@@ -288,6 +294,12 @@ template <class... Args>
 LuaResults LuaFunctionHandle::operator()(Args&&... arguments) const {
     const std::array<LuaValue, sizeof...(Args)> values{LuaValue(std::forward<Args>(arguments))...};
     return Call(values);
+}
+
+template <class... Args>
+void LuaFunctionHandle::Send(Args&&... arguments) const {
+    const std::array<LuaValue, sizeof...(Args)> values{LuaValue(std::forward<Args>(arguments))...};
+    Invoke(values);
 }
 
 }  // namespace torvane

@@ -42,8 +42,8 @@ struct Machine : std::enable_shared_from_this<Machine> {
     void Protect(const std::function<void(lua_State*)>& body);
     // Calls the function that lies under `arguments` values on the main stack, with the message handler below it at
     // `handler`. It leaves the results from there on up.
-    void Call(int handler, int arguments) {
-        if (lua_pcall(main, arguments, LUA_MULTRET, handler) != LUA_OK) ThrowError();
+    void Call(int handler, int arguments, int results = LUA_MULTRET) {
+        if (lua_pcall(main, arguments, results, handler) != LUA_OK) ThrowError();
     }
     // Raises the error that is on top of the main stack.
     [[noreturn]] void ThrowError();
@@ -93,7 +93,7 @@ public:
         ++machine.depth;
     }
     ~Entry() {
-        lua_settop(machine.main, top);
+        if (!balanced) lua_settop(machine.main, top);
         if (--machine.depth == 0 && machine.closed) machine.FreeIfClosed();
     }
     Entry(const Entry&) = delete;
@@ -101,6 +101,8 @@ public:
 
     // Where the message handler lies.
     int Handler() const { return handler; }
+    // Tells it that a call left nothing behind, so that there is nothing to restore.
+    void Balanced() { balanced = top == handler; }
 
 private:
     [[noreturn]] static void Refuse(const Machine& machine);
@@ -108,6 +110,7 @@ private:
     Machine& machine;
     int handler = 1;
     int top = 1;
+    bool balanced = false;
 };
 
 struct Anchor {

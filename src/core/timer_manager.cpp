@@ -126,7 +126,7 @@ void TimerInfo::FireWhatIsDue(float seconds) {
 bool TimerInfo::InvokeHandlers(float handlerDelay, float luaDelay) {
     try {
         delayHandler(handlerDelay);
-        if (!DeleteFlag && luaDelayHandler) luaDelayHandler(luaDelay);
+        if (!DeleteFlag && luaDelayHandler) luaDelayHandler.Send(luaDelay);
     } catch (const std::exception& error) {
         DeleteFlag = true;
         ++Slot<Timers>().totalCallbackFailureCount;

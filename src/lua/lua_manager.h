@@ -69,7 +69,7 @@ public:
     bool CallFunctionNoReturn(std::string_view name, Args&&... args) {
         const std::array<LuaValue, sizeof...(Args)> values{LuaValue(std::forward<Args>(args))...};
         const LuaFunctionHandle* function = FindFunction(name);
-        if (function) Invoke(*function, values);
+        if (function) Notify(*function, values);
         return function != nullptr;
     }
 
@@ -102,6 +102,8 @@ private:
     template <class Path>
     const LuaFunctionHandle* FindAndCount(const Path& path);
     LuaResults Invoke(const LuaFunctionHandle& function, std::span<const LuaValue> args);
+    // The same, for a call whose results nobody reads.
+    void Notify(const LuaFunctionHandle& function, std::span<const LuaValue> args);
 
     const std::shared_ptr<LuaCallbackLifetime> callbacks = std::make_shared<LuaCallbackLifetime>();
     // Once made, these two stay as long as the component, because a script may close the host in the middle of a call.

@@ -130,17 +130,17 @@ void LuaRuntimeAdapter::Update(float deltaTime, float unscaledDeltaTime) {
     const ScopeExit tick([this] {
         if (!closing) env->Tick();
     });
-    frame.update(deltaTime, unscaledDeltaTime);
+    frame.update.Send(deltaTime, unscaledDeltaTime);
 }
 
 void LuaRuntimeAdapter::FixedUpdate(float fixedDeltaTime) {
     CheckReady();
-    frame.fixedUpdate(fixedDeltaTime);
+    frame.fixedUpdate.Send(fixedDeltaTime);
 }
 
 void LuaRuntimeAdapter::LateUpdate() {
     CheckReady();
-    frame.lateUpdate();
+    frame.lateUpdate.Invoke();
 }
 
 void LuaRuntimeAdapter::CollectGarbage() {

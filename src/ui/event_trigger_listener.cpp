@@ -10,9 +10,9 @@ void EventTriggerListener::Raise(Event event) {
 
     const LuaFunctionHandle function = GetFunction(event);
     if (event == Event::DragBegin || event == Event::DragEnd) {
-        function();
+        function.Invoke();
     } else {
-        function(GetSceneObject());
+        function.Send(GetSceneObject());
     }
 }
 

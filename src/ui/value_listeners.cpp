@@ -16,7 +16,7 @@ void Forward(Listener& listener, Action<Value> Control::* event, LuaFunctionHand
     Control* control = listener.template GetComponent<Control>();
     if (!control) return;
     control->*event += [self = Ref(listener), handler](Value value) {
-        if (self) ((*self).*handler)(value);
+        if (self) ((*self).*handler).Send(value);
     };
 }
 
@@ -29,8 +29,8 @@ void InputFieldEventListener::Start() {
 
 void ButtonEventListener::Start() {
     GetSceneObject().GetOrAddComponent<Button>().onClick += [self = Ref(this)] {
-        if (self) self->OnClickHandler(self->Name());
-        if (self) self->OnReturnGoHandler(self->GetSceneObject());
+        if (self) self->OnClickHandler.Send(self->Name());
+        if (self) self->OnReturnGoHandler.Send(self->GetSceneObject());
     };
 }
 

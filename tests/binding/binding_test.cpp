@@ -230,6 +230,17 @@ TEST_F(BindingTest, HeldFunctionReturnsEveryResultOfAnyKindAndNumber) {
     }
 }
 
+TEST_F(BindingTest, CallForItsEffectLeavesNothingBehindNestedOrFailed) {
+    SetGlobal("again", Action<int>([&](int depth) { kept.Send(depth); }));
+    Lua("T.Keep(function(depth) if depth > 0 then again(depth - 1) end T.score = T.score + 1 return depth, 'x' end)");
+    kept.Send(2);
+    EXPECT_EQ(Slot<Kept>().score, 3);
+    EXPECT_RAISES(kept.Invoke(), LuaException, "compare");
+    const LuaResults results = kept(1);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].AsInteger(), 1);
+}
+
 TEST_F(BindingTest, ScriptMayCloseItsOwnMachine) {
     SetGlobal("close", Action<>([&] { lua.reset(); }));
     Lua("T.Keep(function() close() T.Keep(print) T.score = #string.rep('x', 9) end)");
