@@ -67,11 +67,14 @@ void LockInto(const std::string& folder) {
 
 }  // namespace
 
-std::string Confine(std::string_view target) {
+std::string Confine(std::string_view target, std::string given) {
     GiveUpRoot();
-    const std::string all = std::filesystem::temp_directory_path() / fmt::format("torvane-fuzz-{}", geteuid());
-    const std::string folder = fmt::format("{}/{}", all, target);
-    MakeOwnFolder(all);
+    std::string folder = std::move(given);
+    if (folder.empty()) {
+        const std::string all = std::filesystem::temp_directory_path() / fmt::format("torvane-fuzz-{}", geteuid());
+        MakeOwnFolder(all);
+        folder = fmt::format("{}/{}", all, target);
+    }
     MakeOwnFolder(folder);
     LockInto(folder);
     return folder;

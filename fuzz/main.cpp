@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -30,6 +32,8 @@ struct Process {
     Target target;
     std::vector<std::string> arguments;
     std::vector<char*> argv;
+    std::chrono::steady_clock::time_point minuteStart = std::chrono::steady_clock::now();
+    size_t minute = 0, inputsThisMinute = 0;
 };
 
 Process& This() {
@@ -37,14 +41,45 @@ Process& This() {
     return *process;
 }
 
-void EnterFolders(std::string_view name) {
+// Each process works in a scratch folder of its own, and so do libFuzzer's temporary files. Until the first input it
+// stays in the target's folder: with -jobs, libFuzzer writes the log of each job to the working folder.
+void EnterFolders(std::string_view name, std::string home) {
     Process& process = This();
-    process.home = Confine(name);
+    process.home = Confine(name, std::move(home));
     process.scratch = process.home + "/scratch-XXXXXX";
-    if (!mkdtemp(process.scratch.data()) || chdir(process.scratch.c_str()) != 0) {
+    if (!mkdtemp(process.scratch.data()) || chdir(process.home.c_str()) != 0) {
         throw IOException("Cannot enter " + process.scratch);
     }
+    setenv("TMPDIR", process.scratch.c_str(), 1);
     std::atexit([] { Passes([] { Files::DeleteFolder(ScratchFolder()); }); });
+}
+
+// A search that slows down shows it here: scripts/fuzz compares the first minute with the last.
+void CountInput() {
+    Process& process = This();
+    ++process.inputsThisMinute;
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> passed = now - process.minuteStart;
+    if (passed.count() < 60) return;
+    fmt::print(stderr, "RATE minute {}: {:.1f} inputs a second\n", ++process.minute,
+               static_cast<double>(process.inputsThisMinute) / passed.count());
+    process.minuteStart = now;
+    process.inputsThisMinute = 0;
+}
+
+void EnterScratch() {
+    static const bool entered = chdir(ScratchFolder().c_str()) == 0;
+    Expect(entered, "the scratch folder can be entered");
+}
+
+// libFuzzer starts other processes from the command line that it is given, for -jobs, -fork and -merge, from another
+// folder. So the program's path must be absolute, and it must see the path that it was started by.
+void StartFromFullPath(char** argv) {
+    if (argv[0][0] == '/') return;
+    std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    argv[0] = self.data();
+    execv(self.c_str(), argv);
+    throw IOException("Cannot start " + self + " again");
 }
 
 std::string PlantSeeds() {
@@ -56,22 +91,30 @@ std::string PlantSeeds() {
     return corpus;
 }
 
+// libFuzzer ignores what follows this, keeps it at the end and passes it on to the processes that it starts. Ours is
+// the target and its folder.
+constexpr std::string_view OwnArguments = "-ignore_remaining_args=1";
+
 // Leaves libFuzzer's command line in `argv`.
 void Prepare(std::vector<std::string> given) {
     Process& process = This();
-    const auto chosen = given.size() > 1 ? process.offered.find(given[1]) : process.offered.end();
+    // A command line that was made here, and that libFuzzer has passed on.
+    const auto own = std::ranges::find(given, OwnArguments);
+    const bool passedOn = given.end() - own > 2;
+    const std::string name = passedOn ? own[1] : given.size() > 1 ? given[1] : "";
+    const auto chosen = process.offered.find(name);
     if (chosen == process.offered.end()) {
-        for (const auto& [name, make] : process.offered) fmt::print("{}\n", name);
+        for (const auto& [offered, make] : process.offered) fmt::print("{}\n", offered);
         std::exit(given.size() > 1 ? 2 : 0);
     }
     bool replay = false;
-    for (std::string& argument : std::span(given).subspan(2)) {
+    for (std::string& argument : std::span(given).subspan(passedOn ? given.size() : 2)) {
         if (argument.starts_with('-')) continue;
         argument = Files::FullPath(argument);
         replay = true;
     }
 
-    EnterFolders(chosen->first);
+    EnterFolders(chosen->first, passedOn ? own[2] : "");
     std::signal(SIGPIPE, SIG_IGN);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     process.log.emplace([replay](Log::Level, std::string_view text) {
@@ -80,17 +123,22 @@ void Prepare(std::vector<std::string> given) {
     });
     process.target = chosen->second();
 
-    process.arguments = {given[0],
-                         fmt::format("-max_len={}", process.target.maxBytes),
-                         "-artifact_prefix=" + HomeFolder() + "/",
-                         "-timeout=60",
-                         "-rss_limit_mb=3072",
-                         "-malloc_limit_mb=1024",
-                         "-entropic=0",  // its books take a quarter of the time where a whole engine runs
-                         "-print_funcs=0",
-                         "-print_final_stats=1"};
-    process.arguments.insert(process.arguments.end(), given.begin() + 2, given.end());
-    if (!replay) process.arguments.push_back(PlantSeeds());
+    if (passedOn) {
+        process.arguments = std::move(given);
+    } else {
+        process.arguments = {given[0],
+                             fmt::format("-max_len={}", process.target.maxBytes),
+                             "-artifact_prefix=" + HomeFolder() + "/",
+                             "-timeout=60",
+                             "-rss_limit_mb=3072",
+                             "-malloc_limit_mb=1024",
+                             "-entropic=0",  // its books take a quarter of the time where a whole engine runs
+                             "-print_funcs=0",
+                             "-print_final_stats=1"};
+        process.arguments.insert(process.arguments.end(), given.begin() + 2, given.end());
+        if (!replay) process.arguments.push_back(PlantSeeds());
+        process.arguments.insert(process.arguments.end(), {std::string(OwnArguments), name, HomeFolder()});
+    }
     for (std::string& argument : process.arguments) process.argv.push_back(argument.data());
 }
 
@@ -121,6 +169,7 @@ void ExpectOwnWords(std::string_view message) {
 using namespace torvane;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::StartFromFullPath(*argv);
     fuzz::Prepare({*argv, *argv + *argc});
     *argc = static_cast<int>(fuzz::This().argv.size());
     *argv = fuzz::This().argv.data();
@@ -128,6 +177,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::EnterScratch();
+    fuzz::CountInput();
     fuzz::Passes([&] { fuzz::This().target.run(AsText({data, size})); });
     return 0;
 }
