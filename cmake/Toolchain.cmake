@@ -16,6 +16,16 @@ if(TORVANE_SANITIZE)
   add_compile_options(-fsanitize=${TORVANE_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${TORVANE_SANITIZE})
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
+  if(TORVANE_FUZZ)
+    # Unoptimised, each call of a small function such as a vector's operator checks its pointers, and libFuzzer traces
+    # every one of those comparisons.
+    add_compile_options(-O1)
+  endif()
+  # The fake stacks that find a use of a returned frame came to take three quarters or more of a search's time after a
+  # few minutes.
+  if(TORVANE_FUZZ AND TORVANE_SANITIZE MATCHES "address")
+    add_compile_options(-fsanitize-address-use-after-return=never)
+  endif()
 endif()
 
 find_package(PkgConfig REQUIRED)

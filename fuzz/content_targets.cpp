@@ -12,6 +12,7 @@
 #include "engine/scene/scene_object.h"
 #include "fuzz.h"
 #include "sandbox/made_media.h"
+#include "script_writer.h"
 #include "stage.h"
 #include "ui/widgets/emoji_text.h"
 #include "ui/widgets/rich_text.h"
@@ -35,25 +36,26 @@ void LoadEverything(AssetBundle& bundle) {
     Passes([&] { bundle.LoadTemplate("probe"); });
 }
 
-// The first byte chooses the label's settings.
+// The first byte chooses the label's settings. Each input has an engine of its own: the glyphs of earlier inputs would
+// fill the font's atlas, and once it is as large as it may be, almost every input would empty and redraw it.
 const Offer richText("rich-text", [] {
-    const auto stage = std::make_shared<Stage>();
-    Transform& canvas = MakeCanvas();
-    const auto make = [&]() -> SceneObject& { return SceneObject::Create("label", &canvas); };
-    RichText& bubble = make().AddComponent<RichText>();
-    bubble.fromFlag = "chat";
-    const std::vector<Text*> labels{&make().AddComponent<Text>(), &make().AddComponent<EmojiText>(),
-                                    &make().AddComponent<RichText>(), &bubble};
-    const auto run = [stage, labels](std::string_view input) {
+    const auto run = [](std::string_view input) {
         if (input.empty()) return;
-        Text& label = *labels[input[0] & 3];
+        Stage stage;
+        SceneObject& object = SceneObject::Create("label", &MakeCanvas());
+        const int kind = input[0] & 3;
+        Text& label = kind == 0   ? object.AddComponent<Text>()
+                      : kind == 1 ? static_cast<Text&>(object.AddComponent<EmojiText>())
+                                  : object.AddComponent<RichText>();
+        if (kind == 3) static_cast<RichText&>(label).fromFlag = "chat";
         label.SetBestFit(input[0] & 4);
         label.SetHorizontalOverflow(input[0] & 8 ? HorizontalWrap::Overflow : HorizontalWrap::Wrap);
         label.SetVerticalOverflow(input[0] & 16 ? VerticalWrap::Overflow : VerticalWrap::Truncate);
         label.SetAlignment(input[0] & 32 ? TextAnchor::MiddleCenter : TextAnchor::UpperLeft);
         label.SetText(DecodeUtf8(AsBytes(input.substr(1))));
-        stage->Step();
+        stage.Step();
         label.SetText("");
+        stage.Step();
     };
     return Target{{"0<b>a</b> <i>\u4e2d</i>\n<size=40><color=#ff000080>b</color></size><color=red><sprite=3>",
                    "1a[smile] [b]<b>[smile]</b>", "2<quad name=rose|40|20 size=40 width=1 />a",
@@ -112,8 +114,39 @@ const Offer templates("template", [] {
     return Target{seeds, run, mutate, 16384};
 });
 
+// An input that is no GIF file describes one, which the sandbox encodes: giflib decodes it without our coverage, and
+// would refuse almost any change of its compressed bytes. So the search is about our own part: frames at any place and
+// of any size over the screen, each disposal, transparency, interlacing, and indices that the palette lacks.
+std::string DescribedGif(std::string_view description) {
+    using Gif = sandbox::Gif;
+    Choices choices(description);
+    const std::vector<Color32> colours{{0, 0, 0, 255}, Color32::White(), {200, 40, 40, 255}, {40, 40, 200, 255}};
+    const auto palette = [&] { return std::vector(colours.begin(), colours.begin() + 1 + choices.Below(4)); };
+    Gif gif{.width = 1 + static_cast<int>(choices.Below(40)), .height = 1 + static_cast<int>(choices.Below(40))};
+    gif.palette = palette();
+    if (!choices.OneIn(3)) gif.loopCount = static_cast<int>(choices.Below(3));
+    for (size_t frame = 0, count = 1 + choices.Below(6); frame < count; ++frame) {
+        Gif::Frame& next = gif.frames.emplace_back(Gif::Frame{
+            .width = 1 + static_cast<int>(choices.Below(48)),
+            .delay = static_cast<int>(choices.Below(3)),
+            .left = static_cast<int>(choices.Below(48)),
+            .top = static_cast<int>(choices.Below(48)),
+            .disposal = static_cast<Gif::Disposal>(1 + choices.Below(3)),
+            .transparent = static_cast<int>(choices.Below(5)) - 1,
+            .interlaced = choices.OneIn(2),
+        });
+        if (choices.OneIn(3)) next.palette = palette();
+        const size_t height = 1 + choices.Below(48), first = choices.Below(5), step = choices.Below(5);
+        for (size_t pixel = 0; pixel < height * next.width; ++pixel) {
+            next.pixels.push_back(static_cast<uint8_t>((first + pixel * step + pixel / next.width) % 5));
+        }
+    }
+    return std::string(AsText(gif.Encode()));
+}
+
 const Offer gif("gif", [] {
-    const auto run = [](std::string_view file) {
+    const auto run = [](std::string_view input) {
+        const std::string file = input.starts_with("GIF") ? std::string(input) : DescribedGif(input);
         GifReader reader(AsBytes(file));
         // A large screen is within the rules, and would only slow the search.
         if (int64_t{reader.Width()} * reader.Height() > 1 << 16) return;
@@ -123,15 +156,22 @@ const Offer gif("gif", [] {
         }
     };
     Expect(Passes([&] { run(SampleGif()); }), "the seed is a valid GIF");
-    return Target{{SampleGif()}, run};
+    Seeds seeds{SampleGif()};
+    for (Dice dice; seeds.size() < 8;) {
+        std::string& description = seeds.emplace_back(Choices::Size * 2, '\0');
+        for (char& byte : description) byte = static_cast<char>(dice() >> 8);
+    }
+    return Target{seeds, run};
 });
 
+// mpg123 decodes, without our coverage; what is ours is the format's staying the same, the limit and the cut.
 const Offer mp3("mp3", [] {
     const auto run = [](std::string_view file) {
         const DecodedSound sound = DecodeMp3(AsBytes(file));
         Expect(sound.channels > 0 && sound.samples.size() % sound.channels == 0, "every channel is whole");
     };
-    return Target{{std::string(AsText(sandbox::EncodeMp3(sandbox::Hum("a"))))}, run};
+    const std::string file(AsText(sandbox::EncodeMp3(sandbox::Hum("a"))));
+    return Target{{file, file + file.substr(0, file.size() / 2), file + "TAG" + std::string(125, ' ')}, run};
 });
 
 }  // namespace

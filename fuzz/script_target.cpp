@@ -146,7 +146,10 @@ bool AddSteps(const Kit& kit, std::string& input, Dice& dice) {
         if (dice() % 100 < kit.writer.MemberCount(index)) subjects.push_back(index);
     }
     input.resize(dice() % 2 ? 0 : std::min(input.size() / Choices::Size, dice() % MaxSteps) * Choices::Size);
-    while (input.size() < MaxSteps * Choices::Size) {
+    // Of any length up to the most: a short input runs sooner, and libFuzzer keeps the shorter of two that reach the
+    // same.
+    const size_t steps = std::max(input.size() / Choices::Size, 1 + dice() % MaxSteps);
+    while (input.size() < steps * Choices::Size) {
         std::string step(Choices::Size, 0);
         for (char& byte : step) byte = static_cast<char>(dice() >> 8);
         const size_t subject = subjects[dice() % subjects.size()];

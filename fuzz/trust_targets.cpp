@@ -199,9 +199,13 @@ const Offer packIndex("pack-index", [] {
     return Target{seeds, run};
 });
 
+// libzip reads the archive, without our coverage. What is ours is the limit on its directory, which is checked for a
+// file before libzip opens it, and the limits on what an entry gives.
 const Offer pack("pack", [] {
-    const auto run = [](std::string_view bytes) {
-        ZipReader archive = ZipReader::FromBytes(ToBytes(bytes));
+    const auto run = [path = ScratchFolder() + "/pack.zip"](std::string_view bytes) {
+        WriteFile(path, bytes);
+        Passes([&] { ZipReader::FromFile(path, 256); });
+        ZipReader archive = ZipReader::FromFile(path, 1 << 16);
         for (const ZipReader::Entry& entry : archive.Entries()) {
             uint64_t room = std::min<uint64_t>(entry.size, 1 << 20);
             const auto take = [&](ByteView piece) {
