@@ -32,23 +32,28 @@ const RectTransform& RectOf(Node node) {
 
 void BindHierarchy(UtilClass util) {
     const auto setUIParent = [](Node self, Parent parent) { Util::SetUIParent(self.transform, TransformOf(parent)); };
-    util.Static("Child", [](Node go, std::string_view subnode) { return Util::Child(go.transform, subnode); })
-        .Static("Peer", [](Node go, std::string_view subnode) { return Util::Peer(go.transform, subnode); })
+    util.Static("Child", [](Node go, std::string_view subnode) { return Util::Child(go.transform, subnode); },
+                {"object", "path"})
+        .Static("Peer", [](Node go, std::string_view subnode) { return Util::Peer(go.transform, subnode); },
+                {"object", "path"})
         .Static("FindInChildByName",
                 [](Node parent, std::optional<std::string_view> name) {
                     return Util::FindInChildByName(parent.transform, name.value_or(""));
-                })
-        .Static("ClearChild", [](NodeIfAny go) { Util::ClearChild(go.transform); })
-        .Static("HideAllChild", [](Node owner) { Util::HideAllChild(owner.transform); })
-        .Static("ShowAllChild", [](Node owner) { Util::ShowAllChild(owner.transform); })
+                },
+                {"parent", "name"})
+        .Static("ClearChild", [](NodeIfAny go) { Util::ClearChild(go.transform); }, {"object"})
+        .Static("HideAllChild", [](Node owner) { Util::HideAllChild(owner.transform); }, {"object"})
+        .Static("ShowAllChild", [](Node owner) { Util::ShowAllChild(owner.transform); }, {"object"})
         .Static("SetParent",
-                [](NodeIfAny self, Parent parent) { Util::SetParent(self.transform, TransformOf(parent)); })
-        .Static("SetUIParent", setUIParent)
-        .Static("SetUIParentV", setUIParent)
+                [](NodeIfAny self, Parent parent) { Util::SetParent(self.transform, TransformOf(parent)); },
+                {"object", "parent"})
+        .Static("SetUIParent", setUIParent, {"object", "parent"})
+        .Static("SetUIParentV", setUIParent, {"object", "parent"})
         .Static("SetUIParentNoReSet",
-                [](Node self, Parent parent) { Util::SetUIParentNoReSet(self.transform, TransformOf(parent)); })
-        .Static("SetToFirst", [](Node self) { self.transform.SetAsFirstSibling(); })
-        .Static("SetToLast", [](Node self) { self.transform.SetAsLastSibling(); })
+                [](Node self, Parent parent) { Util::SetUIParentNoReSet(self.transform, TransformOf(parent)); },
+                {"object", "parent"})
+        .Static("SetToFirst", [](Node self) { self.transform.SetAsFirstSibling(); }, {"object"})
+        .Static("SetToLast", [](Node self) { self.transform.SetAsLastSibling(); }, {"object"})
         .Static("TestRect", [](Node ts) { Util::TestRect(RectOf(ts)); });
 }
 
@@ -58,10 +63,12 @@ void BindScreen(UtilClass util) {
         .Static("ChangeScrollRectModel", &Util::ChangeScrollRectModel)
         .Static("ScreenOrientationLandscapeLeft", [] { Screen::SetOrientation(ScreenOrientation::LandscapeLeft); })
         .Static("ScreenOrientationPortrait", [] { Screen::SetOrientation(ScreenOrientation::Portrait); })
-        .Static("GetScreenSize", [](int num) { return num == 1 ? Screen::Width() : Screen::Height(); })
+        .Static("GetScreenSize", [](int num) { return num == 1 ? Screen::Width() : Screen::Height(); },
+                {"oneForTheWidth"})
         .Static("HideLoading", &Loading::Hide)
-        .Static("CaptureScreenshot", [](Node kongjian) { return Util::CaptureScreenshot(RectOf(kongjian)); })
-        .Static("CaptureScreenshotRet", &Util::CaptureScreenshotRet);
+        .Static("CaptureScreenshot", [](Node kongjian) { return Util::CaptureScreenshot(RectOf(kongjian)); },
+                {"element"})
+        .Static("CaptureScreenshotRet", &Util::CaptureScreenshotRet, {"x", "y", "width", "height"});
 }
 
 void BindFonts(UtilClass util) {

@@ -124,7 +124,7 @@ void BindDrags(Space host) {
         .Field("sensitivity", &PageView::sensitivity)
         .Field("toggleList", &PageView::toggleList)
         .Method("ReSetPage", &PageView::ReSetPage)
-        .Method("PageTo", &PageView::PageTo)
+        .Method("PageTo", &PageView::PageTo, {"index"})
         .Method("GetIndex", &PageView::GetIndex)
         .Method("OnBeginDrag", &PageView::OnBeginDrag)
         .Method("OnEndDrag", &PageView::OnEndDrag);
