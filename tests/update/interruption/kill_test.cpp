@@ -160,7 +160,11 @@ TEST_P(Killed, NoTemporaryOfAKilledSaveOutlivesTheNextStart) {
     for (int kill = 0; kill < Kills && Temporaries().empty(); ++kill) {
         const auto program = StartProgram();
         ASSERT_TRUE(program->WaitFor("saving")) << program->Output();
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(50, 400)(random)));
+        // As soon as a save is seen under way.
+        for (const auto deadline = Clock::now() + std::chrono::seconds(30);
+             Temporaries().empty() && Clock::now() < deadline;) {
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 5000)(random)));
+        }
         program->Signal(SIGKILL);
         program->Finish();
     }
