@@ -118,9 +118,9 @@ const LuaFunctionHandle* LuaManager::FindAndCount(const Path& path) {
 
 const LuaFunctionHandle* LuaManager::FindFunction(std::string_view name) { return FindAndCount(name); }
 
-LuaValues LuaManager::CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args) {
+LuaResults LuaManager::CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args) {
     const LuaFunctionHandle* function = FindAndCount(SplitPath{module, func});
-    return function ? Invoke(*function, args) : LuaValues();
+    return function ? Invoke(*function, args) : LuaResults();
 }
 
 std::optional<LuaValues> LuaManager::CallFunction(std::string_view name, std::span<const LuaValue> args) {
@@ -197,13 +197,13 @@ LuaRuntimeAdapter& LuaManager::Runtime() const {
 
 int LuaManager::CachedFunctionCount() const { return runtime ? runtime->CachedFunctionCount() : 0; }
 
-LuaValues Util::CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args) {
+LuaResults Util::CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args) {
     const LiveHost& live = Slot<LiveHost>();
     if (!live.manager.WasSet()) return {};
     // Before the handle is looked through, which only the main thread may do.
     live.thread.Require("Lua session requires its owner thread");
     LuaManager* host = live.manager.Get();
-    return host ? host->CallMethod(module, func, args) : LuaValues();
+    return host ? host->CallMethod(module, func, args) : LuaResults();
 }
 
 }  // namespace torvane

@@ -63,7 +63,7 @@ public:
     // Nothing when there is no such function.
     std::optional<LuaValues> CallFunction(std::string_view name, std::span<const LuaValue> args = {});
     // The same for `module`.`func`, with no results when there is no such function.
-    LuaValues CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args);
+    LuaResults CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args);
     // Whether there is such a function.
     template <class... Args>
     bool CallFunctionNoReturn(std::string_view name, Args&&... args) {
@@ -127,8 +127,8 @@ private:
 namespace Util {
 
 // Calls the Lua function `module`.`func` and returns its results: none when it, or the Lua host, does not exist.
-LuaValues CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args = {});
-inline LuaValues CallMethod(std::string_view module, std::string_view func, std::initializer_list<LuaValue> args) {
+LuaResults CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args = {});
+inline LuaResults CallMethod(std::string_view module, std::string_view func, std::initializer_list<LuaValue> args) {
     return CallMethod(module, func, std::span(args));
 }
 
