@@ -23,10 +23,10 @@ void BindBoot(ScriptSurface& surface) {
         .Property("CanCheck", nullptr, &GameManager::SetCanCheck)
         .Method("ClickObject", &GameManager::ClickObject)
         .Method("Log", [](GameManager&, std::string_view msg) { Log::Info(msg); })
-        .Method("OnOpenNotification", &GameManager::OnOpenNotification)
+        .Method("OnOpenNotification", &GameManager::OnOpenNotification, {"text"})
         .Method("GrantPrivacyConsentAndStartAttribution", &GameManager::GrantPrivacyConsentAndStartAttribution)
-        .Method("OnApplicationPause", &GameManager::OnApplicationPause)
-        .Method("OnApplicationFocus", &GameManager::OnApplicationFocus);
+        .Method("OnApplicationPause", &GameManager::OnApplicationPause, {"paused"})
+        .Method("OnApplicationFocus", &GameManager::OnApplicationFocus, {"focused"});
 
     const auto forget = [](HistoryLoginManager&, LuaValue /*account*/, LuaValue /*password*/) {};
     host.Class<HistoryLoginManager>("HistoryLoginManager")

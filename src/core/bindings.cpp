@@ -48,7 +48,7 @@ void BindUtilValues(ScriptSurface& surface) {
         .Constant("AuthenticatedUploadVersion", Util::AuthenticatedUploadVersion)
         .Static("GetNowVersion", &Util::GetNowVersion)
         .Static("GetJpubshMessage", &Util::GetJpubshMessage)
-        .Static("SetJpubshMessage", &Util::SetJpubshMessage)
+        .Static("SetJpubshMessage", &Util::SetJpubshMessage, {"message"})
         // These two never raise: the store itself refuses what is no slot or no text.
         .Static("ReadSecureLoginData",
                 [](std::optional<std::string> slot) { return Util::ReadSecureLoginData(slot.value_or("")); })
@@ -56,10 +56,10 @@ void BindUtilValues(ScriptSurface& surface) {
                 [](std::optional<std::string> slot, std::optional<ByteView> value) {
                     return value && Util::WriteSecureLoginData(slot.value_or(""), std::string(AsText(*value)));
                 })
-        .Static("SaveLoginData", &Util::SaveLoginData)
-        .Static("Log", &Util::Log)
-        .Static("LogWarning", &Util::LogWarning)
-        .Static("LogError", &Util::LogError);
+        .Static("SaveLoginData", &Util::SaveLoginData, {"path", "data"})
+        .Static("Log", &Util::Log, {"text"})
+        .Static("LogWarning", &Util::LogWarning, {"text"})
+        .Static("LogError", &Util::LogError, {"text"});
 }
 
 void BindUtilFiles(ScriptSurface& surface) {
@@ -67,45 +67,45 @@ void BindUtilFiles(ScriptSurface& surface) {
         .Statics("Util")
         .StaticProperty("DataPath", &Util::DataPath)
         .Static("AppContentPath", &Util::AppContentPath)
-        .Static("FileExists", &Util::FileExists)
-        .Static("ReadFile", &Util::ReadFile)
-        .Static("GetFileText", &Util::GetFileText)
-        .Static("GetFileList", &Util::GetFileList)
-        .Static("SaveFile", &Util::SaveFile)
-        .Static("CreatFolder", &Util::CreatFolder)
-        .Static("RemoveFile", &Util::RemoveFile)
-        .Static("DeleteFile", &Util::DeleteFile)
-        .Static("IsEnCodeFile", &Util::IsEnCodeFile)
-        .Static("GetImagePath", &Util::GetImagePath)
-        .Static("SaveTexture2D", &Util::SaveTexture2D);
+        .Static("FileExists", &Util::FileExists, {"path"})
+        .Static("ReadFile", &Util::ReadFile, {"path"})
+        .Static("GetFileText", &Util::GetFileText, {"path"})
+        .Static("GetFileList", &Util::GetFileList, {"file"})
+        .Static("SaveFile", &Util::SaveFile, {"path", "content"})
+        .Static("CreatFolder", &Util::CreatFolder, {"path"})
+        .Static("RemoveFile", &Util::RemoveFile, {"path", "recursive"})
+        .Static("DeleteFile", &Util::DeleteFile, {"path"})
+        .Static("IsEnCodeFile", &Util::IsEnCodeFile, {"filename"})
+        .Static("GetImagePath", &Util::GetImagePath, {"url"})
+        .Static("SaveTexture2D", &Util::SaveTexture2D, {"url", "bytes"});
 }
 
 void BindUtilCodes(ScriptSurface& surface) {
     surface.Host()
         .Statics("Util")
-        .Static("md5", &Util::md5)
-        .Static("md5file", &Util::md5file)
-        .Static("GetStrHashCode", &Util::GetStrHashCode)
-        .Static("AESEncrypt", &Util::AESEncrypt)
-        .Static("AESDecrypt", &Util::AESDecrypt)
-        .Static("GetIv", &Util::GetIv)
-        .Static("Encrypt", &Util::Encrypt)
-        .Static("CompressBytes", &Util::CompressBytes)
-        .Static("DecompressBytes", &Util::DecompressBytes);
+        .Static("md5", &Util::md5, {"source"})
+        .Static("md5file", &Util::md5file, {"file"})
+        .Static("GetStrHashCode", &Util::GetStrHashCode, {"text"})
+        .Static("AESEncrypt", &Util::AESEncrypt, {"data", "key", "iv"})
+        .Static("AESDecrypt", &Util::AESDecrypt, {"data", "key", "iv"})
+        .Static("GetIv", &Util::GetIv, {"length"})
+        .Static("Encrypt", &Util::Encrypt, {"key", "bytes"})
+        .Static("CompressBytes", &Util::CompressBytes, {"text"})
+        .Static("DecompressBytes", &Util::DecompressBytes, {"text"});
 }
 
 void BindUtilTime(ScriptSurface& surface) {
     surface.Host()
         .Statics("Util")
         .Static("GetTime", &Util::GetTime)
-        .Static("GetTimeStamp", &Util::GetTimeStamp)
-        .Static("DayZeroTime", &Util::DayZeroTime)
-        .Static("GetDateTime", &Util::GetDateTime)
-        .Static("GetDateTime2", &Util::GetDateTime2)
-        .Static("GetDateTime3", &Util::GetDateTime3)
-        .Static("GetDateTime4", &Util::GetDateTime4)
-        .Static("GetDateTime5", &Util::GetDateTime5)
-        .Static("GetTimeStrint", &Util::GetTimeStrint)
+        .Static("GetTimeStamp", &Util::GetTimeStamp, {"year", "month", "day"})
+        .Static("DayZeroTime", &Util::DayZeroTime, {"days"})
+        .Static("GetDateTime", &Util::GetDateTime, {"timestamp"})
+        .Static("GetDateTime2", &Util::GetDateTime2, {"timestamp"})
+        .Static("GetDateTime3", &Util::GetDateTime3, {"timestamp"})
+        .Static("GetDateTime4", &Util::GetDateTime4, {"timestamp"})
+        .Static("GetDateTime5", &Util::GetDateTime5, {"timestamp"})
+        .Static("GetTimeStrint", &Util::GetTimeStrint, {"text"})
         .Static("GetTimeString", &Util::GetTimeString)
         .Static("SystemDateTimeNow", &Util::SystemDateTimeNow)
         .Static("SystemDateTimeUtcNow", &Util::SystemDateTimeUtcNow)
@@ -120,33 +120,33 @@ void BindUtilTime(ScriptSurface& surface) {
 void BindUtilNumbers(ScriptSurface& surface) {
     surface.Host()
         .Statics("Util")
-        .Static("ConvertToString", &Util::ConvertToString)
-        .Static("StringToInt", &Util::StringToInt)
-        .Static("GetIntHigh16Bit", &Util::GetIntHigh16Bit)
-        .Static("GetIntLow16Bit", &Util::GetIntLow16Bit)
-        .Static("Merge", &Util::Merge)
+        .Static("ConvertToString", &Util::ConvertToString, {"number", "type"})
+        .Static("StringToInt", &Util::StringToInt, {"number", "type"})
+        .Static("GetIntHigh16Bit", &Util::GetIntHigh16Bit, {"number"})
+        .Static("GetIntLow16Bit", &Util::GetIntLow16Bit, {"number"})
+        .Static("Merge", &Util::Merge, {"high", "low"})
         .Static("Int", [](const LuaValue& o) { return Util::Int(ToConvertible(o)); })
         .Static("Long", [](const LuaValue& o) { return Util::Long(ToConvertible(o)); })
         .Static("Float", [](const LuaValue& o) { return Util::Float(ToConvertible(o)); })
-        .Static("RandomInt", &Util::RandomInt)
-        .Static("RandomFloat", &Util::RandomFloat)
-        .Static("GetFormatNumber", &Util::GetFormatNumber);
+        .Static("RandomInt", &Util::RandomInt, {"min", "max"})
+        .Static("RandomFloat", &Util::RandomFloat, {"min", "max"})
+        .Static("GetFormatNumber", &Util::GetFormatNumber, {"number"});
 }
 
 void BindUtilText(ScriptSurface& surface) {
     surface.Host()
         .Statics("Util")
-        .Static("StringToBytes", &Util::StringToBytes)
-        .Static("BytesToString", &Util::BytesToString)
-        .Static("Uid", &Util::Uid)
-        .Static("GetSpellCode", &Util::GetSpellCode)
-        .Static("GetCharSpellCode", &Util::GetCharSpellCode)
-        .Static("UTF8_TO_GB2312", &Util::UTF8_TO_GB2312)
-        .Static("CheckNameRule", &Util::CheckNameRule)
+        .Static("StringToBytes", &Util::StringToBytes, {"content"})
+        .Static("BytesToString", &Util::BytesToString, {"bytes"})
+        .Static("Uid", &Util::Uid, {"uid"})
+        .Static("GetSpellCode", &Util::GetSpellCode, {"text"})
+        .Static("GetCharSpellCode", &Util::GetCharSpellCode, {"character"})
+        .Static("UTF8_TO_GB2312", &Util::UTF8_TO_GB2312, {"text"})
+        .Static("CheckNameRule", &Util::CheckNameRule, {"name"})
         .Static("CheckMobliePhoneV2", &Util::CheckMobliePhoneV2)
-        .Static("GetStringLength", &Util::GetStringLength)
-        .Static("GetLimitString", &Util::GetLimitString)
-        .Static("CheckTextLength", &Util::CheckTextLength);
+        .Static("GetStringLength", &Util::GetStringLength, {"text"})
+        .Static("GetLimitString", &Util::GetLimitString, {"text", "size"})
+        .Static("CheckTextLength", &Util::CheckTextLength, {"text", "length"});
 }
 
 void BindGameConst(ScriptSurface& surface) {
@@ -158,7 +158,7 @@ void BindGameConst(ScriptSurface& surface) {
         .StaticField("SocketPort", []() -> auto& { return GameConst::Values().SocketPort; })
         .StaticProperty("FrameworkRoot", &GameConst::FrameworkRoot)
         .StaticProperty("IsLiuHai", &GameConst::IsLiuHai)
-        .Static("SetLiuHai", &GameConst::SetLiuHai);
+        .Static("SetLiuHai", &GameConst::SetLiuHai, {"rect"});
 }
 
 void BindTimers(ScriptSurface& surface) {
@@ -215,8 +215,8 @@ void BindDateTime(ScriptSurface& surface) {
         .Property("Second", &DateTime::Second)
         .Property("Millisecond", &DateTime::Millisecond)
         .Property("Date", &DateTime::Date)
-        .Method("AddSeconds", &DateTime::AddSeconds)
-        .Method("AddDays", &DateTime::AddDays)
+        .Method("AddSeconds", &DateTime::AddSeconds, {"seconds"})
+        .Method("AddDays", &DateTime::AddDays, {"days"})
         .Method("ToString", &DateTime::ToString)
         .Operator("__tostring", &DateTime::ToString)
         .Operator("__lt", [](DateTime& a, DateTime& b) { return a < b; })

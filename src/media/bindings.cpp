@@ -33,33 +33,34 @@ void BindVoice(const Space& host) {
         .Field("APIKey", &AsrVoice::APIKey)
         .Field("SecretKey", &AsrVoice::SecretKey)
         .Field("OnVoiceValueHandler", &AsrVoice::OnVoiceValueHandler)
-        .Method("BaiduVoiceInit", &AsrVoice::BaiduVoiceInit)
+        .Method("BaiduVoiceInit", &AsrVoice::BaiduVoiceInit, {"handler"})
         .Method("OnClickStartButton", &AsrVoice::OnClickStartButton)
         .Method("OnClickStopButton", &AsrVoice::OnClickStopButton)
-        .Method("SavePCMFile", &AsrVoice::SavePCMFile)
-        .Method("SaveFromServerPCM", &AsrVoice::SaveFromServerPCM)
-        .Method("ToPlayPCM", &AsrVoice::ToPlayPCM);
+        .Method("SavePCMFile", &AsrVoice::SavePCMFile, {"data", "pcmPath", "message", "callback"})
+        .Method("SaveFromServerPCM", &AsrVoice::SaveFromServerPCM, {"serverPath"})
+        .Method("ToPlayPCM", &AsrVoice::ToPlayPCM, {"path"});
     host.Class<TtsVoice, Component>("TtsVoice")
         .Field("APIKey", &TtsVoice::APIKey)
         .Field("SecretKey", &TtsVoice::SecretKey)
-        .Method("OnClickSynthesisButton", &TtsVoice::OnClickSynthesisButton);
+        .Method("OnClickSynthesisButton", &TtsVoice::OnClickSynthesisButton, {"text"});
     host.Class<MicrophoneInput, Component>("MicrophoneInput")
         .Constant("VOLUME_DATA_LENGTH", MicrophoneInput::VOLUME_DATA_LENGTH)
         .ReadOnlyField("volume", &MicrophoneInput::volume);
     host.Class<AndroidManager, Component>("AndroidManager")
-        .Method("SaveFromServerPCM", &AndroidManager::SaveFromServerPCM)
-        .Method("ToPlayPCM", &AndroidManager::ToPlayPCM)
+        .Method("SaveFromServerPCM", &AndroidManager::SaveFromServerPCM, {"serverPath"})
+        .Method("ToPlayPCM", &AndroidManager::ToPlayPCM, {"path"})
         .Method("ToStopPCM", &AndroidManager::ToStopPCM);
     host.Class<ChatDataManager>("ChatDataManager").Method("AddComponentAsrVoice", &AddComponentAsrVoice);
 }
 
 void BindQrCodes(const Space& host) {
     host.Statics("QRCodeManager")
-        .Static("Encode", &QRCodeManager::Encode)
-        .Static("GetTexture2D", &QRCodeManager::GetTexture2D)
-        .Static("GenerateQRImage3", &QRCodeManager::GenerateQRImage3)
-        .Static("DecodeQR", &QRCodeManager::DecodeQR)
-        .Static("DecodeQRByLua", &QRCodeManager::DecodeQRByLua);
+        .Static("Encode", &QRCodeManager::Encode, {"text", "width", "height"})
+        .Static("GetTexture2D", &QRCodeManager::GetTexture2D, {"text", "width", "height"})
+        .Static("GenerateQRImage3", &QRCodeManager::GenerateQRImage3,
+                {"content", "width", "height", "background", "modules"})
+        .Static("DecodeQR", &QRCodeManager::DecodeQR, {"texture", "onComplete"})
+        .Static("DecodeQRByLua", &QRCodeManager::DecodeQRByLua, {"texture", "luaHandler"});
     host.Class<CameraDeviceController, Component>("CameraDeviceController")
         .Field("img", &CameraDeviceController::img)
         .Property("WebCamTexture", &CameraDeviceController::GetWebCamTexture)
@@ -70,7 +71,7 @@ void BindQrCodes(const Space& host) {
         .Property("WebCamSize", &CameraPlaneController::WebCamSize, &CameraPlaneController::SetWebCamSize)
         .Method("GetSDKLevel", [](CameraPlaneController&) { return CameraPlaneController::GetSDKLevel(); });
     host.Class<QRCodeDecodeController, Component>("QRCodeDecodeController")
-        .Static("DecodeByStaticPic", &QRCodeDecodeController::DecodeByStaticPic)
+        .Static("DecodeByStaticPic", &QRCodeDecodeController::DecodeByStaticPic, {"texture"})
         .Field("cameraDeviceController", &QRCodeDecodeController::cameraDeviceController)
         .Event("qrScanFinished", &QRCodeDecodeController::qrScanFinished)
         .Method("Reset", &QRCodeDecodeController::Reset)
@@ -102,7 +103,8 @@ void BindPictures(const Space& host) {
         .Method("Pause", &Gif::Pause)
         .Method("Resume", &Gif::Resume);
 
-    host.Class<ScreenCap, Component>("ScreenCap").Method("Init", &ScreenCap::Init);
+    host.Class<ScreenCap, Component>("ScreenCap")
+        .Method("Init", &ScreenCap::Init, {"x", "y", "width", "height", "fileName", "luaHandler"});
     host.Statics("ScreenCapHelper").Static("Get", [](SceneObject* object) {
         return object ? &object->GetOrAddComponent<ScreenCap>() : nullptr;
     });

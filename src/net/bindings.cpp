@@ -17,18 +17,20 @@ int64_t Counter() {
 void BindByteBuffer(const ScriptSurface::Space& host) {
     host.Class<ByteBuffer>("ByteBuffer")
         .Constructor([](std::optional<Bytes> data) { return std::make_shared<ByteBuffer>(std::move(data)); })
-        .Static("CreateNetworkPackage", &ByteBuffer::CreateNetworkPackage)
-        .Method("ReadNetworkBody", &ByteBuffer::ReadNetworkBody)
-        .Method("WriteByte", &ByteBuffer::WriteByte)
-        .Method("WriteShort", &ByteBuffer::WriteShort)
-        .Method("WriteInt", &ByteBuffer::WriteInt)
-        .Method("WriteLong", &ByteBuffer::WriteLong)
+        .Static("CreateNetworkPackage", &ByteBuffer::CreateNetworkPackage,
+                {"protocolVersion", "requestType", "codecType", "commandId", "requestId", "timeout", "isEncoded",
+                 "content"})
+        .Method("ReadNetworkBody", &ByteBuffer::ReadNetworkBody, {"length", "isEncoded"})
+        .Method("WriteByte", &ByteBuffer::WriteByte, {"value"})
+        .Method("WriteShort", &ByteBuffer::WriteShort, {"value"})
+        .Method("WriteInt", &ByteBuffer::WriteInt, {"value"})
+        .Method("WriteLong", &ByteBuffer::WriteLong, {"value"})
         .Method("WriteFloat", [](ByteBuffer& self, AnyNumber v) { self.WriteFloat(static_cast<float>(v.value)); })
         .Method("WriteDouble", [](ByteBuffer& self, AnyNumber v) { self.WriteDouble(v.value); })
-        .Method("WriteString", &ByteBuffer::WriteString)
-        .Method("WriteBytesAndLength", &ByteBuffer::WriteBytesAndLength)
-        .Method("WriteBytes", &ByteBuffer::WriteBytes)
-        .Method("WriteBuffer", &ByteBuffer::WriteBytes)
+        .Method("WriteString", &ByteBuffer::WriteString, {"value"})
+        .Method("WriteBytesAndLength", &ByteBuffer::WriteBytesAndLength, {"value"})
+        .Method("WriteBytes", &ByteBuffer::WriteBytes, {"value"})
+        .Method("WriteBuffer", &ByteBuffer::WriteBytes, {"value"})
         .Method("Flush", &ByteBuffer::Flush)
         .Method("ReadByte", &ByteBuffer::ReadByte)
         .Method("ReadShort", &ByteBuffer::ReadShort)
@@ -39,7 +41,7 @@ void BindByteBuffer(const ScriptSurface::Space& host) {
         .Method("ReadString", &ByteBuffer::ReadString)
         .Method("ReadBytes", &ByteBuffer::ReadBytes)
         .Method("ReadBuffer", &ByteBuffer::ReadBytes)
-        .Method("ReadBytesByLength", &ByteBuffer::ReadBytesByLength)
+        .Method("ReadBytesByLength", &ByteBuffer::ReadBytesByLength, {"length"})
         .Method("CanRead", &ByteBuffer::CanRead)
         .Method("ReSetPosition", &ByteBuffer::ReSetPosition)
         .Method("GetLength", &ByteBuffer::GetLength)
@@ -75,15 +77,15 @@ void BindByteBuffer(const ScriptSurface::Space& host) {
 
     host.Class<ZlibManager>("ZlibManager")
         .Constructor<>()
-        .Static("CopyStream", &ZlibManager::CopyStream)
-        .Static("compressBytes", &ZlibManager::compressBytes)
-        .Static("deCompressBytes", &ZlibManager::deCompressBytes);
+        .Static("CopyStream", &ZlibManager::CopyStream, {"input", "output"})
+        .Static("compressBytes", &ZlibManager::compressBytes, {"bytes"})
+        .Static("deCompressBytes", &ZlibManager::deCompressBytes, {"bytes", "maxOutputBytes"});
 }
 
 void BindConnection(const ScriptSurface::Space& host) {
     host.Class<NetworkManager, Component>("NetworkManager")
         .StaticProperty("Instance", &NetworkManager::Instance)
-        .Static("AddEvent", &NetworkManager::AddEvent)
+        .Static("AddEvent", &NetworkManager::AddEvent, {"type", "data"})
         .Static("CloseSocket", &NetworkManager::CloseSocket)
         .Static("ReConnectToServer", &NetworkManager::ReConnectToServer)
         .Method("OnInit", &NetworkManager::OnInit)
@@ -91,12 +93,13 @@ void BindConnection(const ScriptSurface::Space& host) {
         .Method("CallMethod", [](NetworkManager& self, const std::string& func,
                                  const LuaVarargs& args) { return LuaVarargs{self.CallMethod(func, args.values)}; })
         .Method("SendConnect", &NetworkManager::SendConnect)
-        .Method("SendMessage", &NetworkManager::SendMessage)
-        .Method("TrySendMessage", &NetworkManager::TrySendMessage)
+        .Method("SendMessage", &NetworkManager::SendMessage, {"buffer"})
+        .Method("TrySendMessage", &NetworkManager::TrySendMessage, {"buffer"})
         .Method("Close", &NetworkManager::Close)
         .Method("ReConnect", &NetworkManager::ReConnect)
-        .Method("sendHttpWithHead", &NetworkManager::sendHttpWithHead)
-        .Method("sendHttpWithRecharge", &NetworkManager::sendHttpWithRecharge)
+        .Method("sendHttpWithHead", &NetworkManager::sendHttpWithHead, {"uid", "url", "openUrl"})
+        .Method("sendHttpWithRecharge", &NetworkManager::sendHttpWithRecharge,
+                {"uid", "url", "luaHandler", "errorLuaHandler"})
         .Field("maxEventsPerFrame", &NetworkManager::maxEventsPerFrame)
         .Field("backlogWarningThreshold", &NetworkManager::backlogWarningThreshold)
         .Field("backlogWarningIntervalSeconds", &NetworkManager::backlogWarningIntervalSeconds)
@@ -130,8 +133,8 @@ void BindConnection(const ScriptSurface::Space& host) {
 void BindRequests(const ScriptSurface::Space& host) {
     host.Class<HttpRequestInstance>("HttpRequestInstance")
         .Constructor<>()
-        .Method("Request", &HttpRequestInstance::Request)
-        .Method("RequestGet", &HttpRequestInstance::RequestGet)
+        .Method("Request", &HttpRequestInstance::Request, {"url", "param", "luaHandler", "errorLuaHandler"})
+        .Method("RequestGet", &HttpRequestInstance::RequestGet, {"url", "luaHandler", "errorLuaHandler"})
         .StaticProperty("StartedRequestCount",
                         Counter<&HttpRequestInstance::Statistics, &HttpRequestInstance::Counters::StartedRequestCount>)
         .StaticProperty(
@@ -147,7 +150,9 @@ void BindRequests(const ScriptSurface::Space& host) {
             "PeakActiveRequestCount",
             Counter<&HttpRequestInstance::Statistics, &HttpRequestInstance::Counters::PeakActiveRequestCount>);
 
-    host.Statics("Util").Static("SetHttpRequest", &Util::SetHttpRequest).Static("SetHttpGet", &Util::SetHttpGet);
+    host.Statics("Util")
+        .Static("SetHttpRequest", &Util::SetHttpRequest, {"url", "param", "luaHandler", "errorLuaHandler"})
+        .Static("SetHttpGet", &Util::SetHttpGet, {"url", "luaHandler", "errorLuaHandler"});
 }
 
 }  // namespace

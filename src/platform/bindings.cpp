@@ -32,16 +32,16 @@ void BindAndroidManager(ScriptSurface& surface) {
         .Field("platform", &AndroidManager::platform)
         .Field("WebRoomId", &AndroidManager::WebRoomId)
         .Method("GetWebValue", &AndroidManager::GetWebValue)
-        .Method("OpenPhoto", &AndroidManager::OpenPhoto)
+        .Method("OpenPhoto", &AndroidManager::OpenPhoto, {"handler"})
         .Method("TakePhoto", &AndroidManager::TakePhoto)
-        .Method("TakePhoto2", &AndroidManager::TakePhoto2)
-        .Method("OpenCamera", &AndroidManager::OpenCamera)
-        .Method("OpenSelectImage", &AndroidManager::OpenSelectImage)
-        .Method("GetPhoneItem", &AndroidManager::GetPhoneItem)
+        .Method("TakePhoto2", &AndroidManager::TakePhoto2, {"handler"})
+        .Method("OpenCamera", &AndroidManager::OpenCamera, {"handler"})
+        .Method("OpenSelectImage", &AndroidManager::OpenSelectImage, {"count", "handler"})
+        .Method("GetPhoneItem", &AndroidManager::GetPhoneItem, {"handler"})
         .Method("GetPath", &AndroidManager::GetPath)
-        .Method("SetScanfQRHandler", &AndroidManager::SetScanfQRHandler)
+        .Method("SetScanfQRHandler", &AndroidManager::SetScanfQRHandler, {"handler"})
         .Method("CloseKeyBoard", &AndroidManager::CloseKeyBoard)
-        .Method("CaptureScreenshotRet", &AndroidManager::CaptureScreenshotRet)
+        .Method("CaptureScreenshotRet", &AndroidManager::CaptureScreenshotRet, {"x", "y", "width", "height", "handler"})
         .Method("SharePic", [](Self, OptionalText filePath) { AndroidManager::SharePic(filePath); })
         .Method("GetImei", [](Self) { return AndroidManager::GetImei(); })
         .Method("StringPaste", [](Self) { return AndroidManager::StringPaste(); })
@@ -66,18 +66,18 @@ void BindAndroidManager(ScriptSurface& surface) {
 
 void BindIosManager(ScriptSurface& surface) {
     auto ios = surface.Host().Class<IOSManager, Component>("IOSManager");
-    ios.Static("SharePic", &IOSManager::SharePic)
-        .Static("ToPcmPlayer", &IOSManager::ToPcmPlayer)
+    ios.Static("SharePic", &IOSManager::SharePic, {"filePath"})
+        .Static("ToPcmPlayer", &IOSManager::ToPcmPlayer, {"path"})
         .Static("ToStopPCM", &IOSManager::ToStopPCM)
         .Static("StringPaste", &IOSManager::StringPaste)
         .Static("GetIOSDeviceID", &IOSManager::GetIOSDeviceID)
-        .Static("IOSOpenCamera", &IOSManager::IOSOpenCamera)
-        .Static("IOSOpenAlbum", &IOSManager::IOSOpenAlbum)
-        .Static("GetPhotoBook", &IOSManager::GetPhotoBook)
-        .Static("SetScanfQRCodeHandler", &IOSManager::SetScanfQRCodeHandler)
-        .Static("StartLocation", &IOSManager::StartLocation)
+        .Static("IOSOpenCamera", &IOSManager::IOSOpenCamera, {"flag", "handler"})
+        .Static("IOSOpenAlbum", &IOSManager::IOSOpenAlbum, {"flag", "handler"})
+        .Static("GetPhotoBook", &IOSManager::GetPhotoBook, {"handler"})
+        .Static("SetScanfQRCodeHandler", &IOSManager::SetScanfQRCodeHandler, {"handler"})
+        .Static("StartLocation", &IOSManager::StartLocation, {"getLongLat", "getAdr"})
         .Static("GetLongLat", &IOSManager::GetLongLat)
-        .Static("SaveImageToAlbum", &IOSManager::SaveImageToAlbum);
+        .Static("SaveImageToAlbum", &IOSManager::SaveImageToAlbum, {"path", "callback"});
     BindMessages(ios);
     BindIosCalls(surface);
 }
@@ -98,9 +98,9 @@ void BindNativeEditBox(const ScriptSurface::Space& host) {
         .Field("selectAllOnFocus", &NativeEditBox::selectAllOnFocus)
         .Field("switchBetweenNativeAndPloxa", &NativeEditBox::switchBetweenNativeAndPloxa)
         .Property("text", &NativeEditBox::GetText, &NativeEditBox::SetText)
-        .Method("SetText", &NativeEditBox::SetText)
-        .Method("SelectRange", &NativeEditBox::SelectRange)
-        .Method("SetPlacement", &NativeEditBox::SetPlacement)
+        .Method("SetText", &NativeEditBox::SetText, {"text"})
+        .Method("SelectRange", &NativeEditBox::SelectRange, {"from", "to"})
+        .Method("SetPlacement", &NativeEditBox::SetPlacement, {"left", "top", "right", "bottom"})
         .Method("ActivateInputField", &NativeEditBox::ActivateInputField)
         .Method("DestroyNative", &NativeEditBox::DestroyNative)
         .StaticProperty("KeyboardArea", &NativeEditBox::KeyboardArea)
@@ -116,9 +116,9 @@ void BindPlatform(ScriptSurface& surface) {
     BindNativeEditBox(host);
     host.Class<LocationManage>("LocationManage")
         .Static("GetInstance", [] { return Unowned(LocationManage::GetInstance()); })
-        .Method("StartLocation", &LocationManage::StartLocation)
+        .Method("StartLocation", &LocationManage::StartLocation, {"handler"})
         .Method("EndLocation", &LocationManage::EndLocation)
-        .Method("UpdateLocation", &LocationManage::UpdateLocation)
+        .Method("UpdateLocation", &LocationManage::UpdateLocation, {"label"})
         .Method("GetIndex", &LocationManage::GetIndex)
         .Method("GetJD", &LocationManage::GetJD)
         .Method("GetWD", &LocationManage::GetWD)
@@ -126,8 +126,8 @@ void BindPlatform(ScriptSurface& surface) {
         .Method("GetProvince", &LocationManage::GetProvince);
     host.Statics("BuglyManager")
         .Static("InitBuglySDK", &BuglyManager::InitBuglySDK)
-        .Static("SetUseId", &BuglyManager::SetUseId);
-    host.Statics("Util").Static("GetMacDress", &Util::GetMacDress).Static("InitJPush", &Util::InitJPush);
+        .Static("SetUseId", &BuglyManager::SetUseId, {"uid"});
+    host.Statics("Util").Static("GetMacDress", &Util::GetMacDress).Static("InitJPush", &Util::InitJPush, {"uid"});
 }
 
 void RegisterPlatformComponents(ComponentCatalog& catalog) { catalog.Add<NativeEditBox>("NativeEditBox"); }

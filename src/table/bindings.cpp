@@ -45,13 +45,13 @@ void BindReveals(const ScriptSurface::Space& host) {
         .Property("EndBottomRight", &Poker::EndBottomRight)
         .Property("Height", &Poker::Height)
         .Method("Reset", &Poker::Reset)
-        .Method("transformPoint", &Poker::transformPoint)
+        .Method("transformPoint", &Poker::transformPoint, {"screenPoint"})
         .Method("UpdatePoker", &Poker::UpdatePoker)
-        .Method("UpdateBookRTLToPoint", &Poker::UpdateBookRTLToPoint)
-        .Method("UpdateBookLTRToPoint", &Poker::UpdateBookLTRToPoint)
-        .Method("UpdateBookTTBToPoint", &Poker::UpdateBookTTBToPoint)
-        .Method("UpdateBookBTTToPoint", &Poker::UpdateBookBTTToPoint)
-        .Method("DragPageToPoint", &Poker::DragPageToPoint)
+        .Method("UpdateBookRTLToPoint", &Poker::UpdateBookRTLToPoint, {"point"})
+        .Method("UpdateBookLTRToPoint", &Poker::UpdateBookLTRToPoint, {"point"})
+        .Method("UpdateBookTTBToPoint", &Poker::UpdateBookTTBToPoint, {"point"})
+        .Method("UpdateBookBTTToPoint", &Poker::UpdateBookBTTToPoint, {"point"})
+        .Method("DragPageToPoint", &Poker::DragPageToPoint, {"point"})
         .Method("OnMouseDragRightPage", &Poker::OnMouseDragRightPage)
         .Method("OnMouseDragLeftPage", &Poker::OnMouseDragLeftPage)
         .Method("OnMouseDragTopPage", &Poker::OnMouseDragTopPage)
@@ -61,13 +61,13 @@ void BindReveals(const ScriptSurface::Space& host) {
         .Method("TweenForward", &Poker::TweenForward)
         .Method("TweenBack", &Poker::TweenBack)
         .Method("StopCorout", &Poker::StopCorout)
-        .Method("TweenTo", &Poker::TweenTo)
+        .Method("TweenTo", &Poker::TweenTo, {"to", "duration", "onFinish"})
         .Method("Countdown", &Poker::Countdown);
     host.Class<CreatCard, Component>("CreatCard")
         .Field("onLuaFinishHandler", &CreatCard::onLuaFinishHandler)
         .Field("shader", &CreatCard::shader)
         .Method("Begin", &CreatCard::Begin)
-        .Method("SetPuke", &CreatCard::SetPuke);
+        .Method("SetPuke", &CreatCard::SetPuke, {"name", "rubbed", "face"});
 }
 
 void BindEffects(const ScriptSurface::Space& host) {
@@ -76,8 +76,8 @@ void BindEffects(const ScriptSurface::Space& host) {
         .StaticField("Animation1", &SharedName<AnimationType, &AnimationType::Animation1>)
         .StaticField("Animation2", &SharedName<AnimationType, &AnimationType::Animation2>);
     host.Class<MJAnimatorController, Component>("MJAnimatorController")
-        .Method("ChangeAnimation", &MJAnimatorController::ChangeAnimation)
-        .Method("SetSpeed", &MJAnimatorController::SetSpeed)
+        .Method("ChangeAnimation", &MJAnimatorController::ChangeAnimation, {"name"})
+        .Method("SetSpeed", &MJAnimatorController::SetSpeed, {"speed"})
         .Method("GetCurrentAnimationName", &MJAnimatorController::GetCurrentAnimationName);
     host.Statics("Layers")
         .StaticField("UI", &SharedName<Layers, &Layers::UI>)
@@ -85,8 +85,8 @@ void BindEffects(const ScriptSurface::Space& host) {
         .StaticField("MyMj", &SharedName<Layers, &Layers::MyMj>)
         .StaticField("UIEffect", &SharedName<Layers, &Layers::UIEffect>)
         .StaticField("Alert", &SharedName<Layers, &Layers::Alert>)
-        .Static("NameToLayer", &Layers::NameToLayer)
-        .Static("ChangeLayer", &Layers::ChangeLayer);
+        .Static("NameToLayer", &Layers::NameToLayer, {"name"})
+        .Static("ChangeLayer", &Layers::ChangeLayer, {"root", "name"});
     host.Class<ColiderCheackHandler, Component>("ColiderCheackHandler")
         .Field("luaFunction", &ColiderCheackHandler::luaFunction)
         .Field("ColliderCallBack", &ColiderCheackHandler::ColliderCallBack);
@@ -99,9 +99,9 @@ void BindParticles(const ScriptSurface::Space& host) {
         .Property("Duration", &ParticleHelper::Duration)
         .Property("Scale", nullptr, &ParticleHelper::SetScale)
         .Property("Rotation", nullptr, &ParticleHelper::SetRotation)
-        .Method("Init", &ParticleHelper::Init)
+        .Method("Init", &ParticleHelper::Init, {"object"})
         .Method("Destroy", &ParticleHelper::Destroy);
-    host.Statics("ParticleScaleListener").Static("Get", &ParticleScaleListener::Get);
+    host.Statics("ParticleScaleListener").Static("Get", &ParticleScaleListener::Get, {"object"});
     host.Class<ScaleParticles, Component>("ScaleParticles")
         .Field("designScreenWidth", &ScaleParticles::designScreenWidth)
         .Field("designScreenHeight", &ScaleParticles::designScreenHeight)

@@ -36,32 +36,36 @@ void BindTransfer(ScriptSurface& surface) {
         .Method("UploadFile", &UploadImage)
         .Method("UploadFile", &UploadImageWithProgress);
 
-    host.Statics("FileUploadManager").Static("UploadFile", &FileUploadManager::UploadFile);
+    host.Statics("FileUploadManager")
+        .Static("UploadFile", &FileUploadManager::UploadFile,
+                {"url", "localPath", "fileName", "onComplete", "onError"});
     host.Class<UploadHelper>("UploadHelper")
         .Constructor<>()
-        .Method("UploadFileByThread", &UploadHelper::UploadFileByThread)
+        .Method("UploadFileByThread", &UploadHelper::UploadFileByThread,
+                {"serverUrl", "localPath", "toFileName", "onComplete", "onError"})
         .Method("Stop", &UploadHelper::Stop);
 
     host.Class<SingleFileUpload, Component>("SingleFileUpload")
-        .Method("Upload", &SingleFileUpload::Upload)
+        .Method("Upload", &SingleFileUpload::Upload, {"url", "localPath", "fileName", "onComplete", "onError"})
         .Method("Stop", &SingleFileUpload::Stop)
         .Property("FilePath", &SingleFileUpload::FilePath);
 
     host.Class<AndroidManager, Component>("AndroidManager")
         .Property("path", &AndroidManager::path)
-        .Method("GetOthersIcon", &AndroidManager::GetOthersIcon)
-        .Method("LoadLocalPic", &AndroidManager::LoadLocalPic)
-        .Method("LoadHttpPic", &AndroidManager::LoadHttpPic)
-        .Method("HttpUrlToLocalUrl", &AndroidManager::HttpUrlToLocalUrl)
-        .Method("LoadReportPic", &AndroidManager::LoadReportPic)
-        .Method("LoadMaterial", &AndroidManager::LoadMaterial)
-        .Method("HttpUploadFile", &AndroidManager::HttpUploadFile)
-        .Method("StartLoader", &AndroidManager::StartLoader)
-        .Method("ReportloadFile", &AndroidManager::ReportloadFile)
-        .Method("UploadFileByThreadWWW", &AndroidManager::UploadFileByThreadWWW)
-        .Method("DownLoadFile", &AndroidManager::DownLoadFile)
-        .Method("LoadVerInfo", &AndroidManager::LoadVerInfo)
-        .Method("LoadFile", &AndroidManager::LoadFile);
+        .Method("GetOthersIcon", &AndroidManager::GetOthersIcon, {"url", "handler"})
+        .Method("LoadLocalPic", &AndroidManager::LoadLocalPic, {"path", "handler"})
+        .Method("LoadHttpPic", &AndroidManager::LoadHttpPic, {"url", "handler"})
+        .Method("HttpUrlToLocalUrl", &AndroidManager::HttpUrlToLocalUrl, {"url"})
+        .Method("LoadReportPic", &AndroidManager::LoadReportPic, {"path", "target", "height", "width"})
+        .Method("LoadMaterial", &AndroidManager::LoadMaterial, {"texture"})
+        .Method("HttpUploadFile", &AndroidManager::HttpUploadFile, {"url", "filePath", "toFileName", "handler"})
+        .Method("StartLoader", &AndroidManager::StartLoader, {"imagePath", "fileName", "url", "handler"})
+        .Method("ReportloadFile", &AndroidManager::ReportloadFile, {"url", "filePaths", "handler"})
+        .Method("UploadFileByThreadWWW", &AndroidManager::UploadFileByThreadWWW,
+                {"serverUrl", "localPath", "toFileName", "completeHandler", "onError"})
+        .Method("DownLoadFile", &AndroidManager::DownLoadFile, {"url", "fileName", "isVersion"})
+        .Method("LoadVerInfo", &AndroidManager::LoadVerInfo, {"url", "fileName"})
+        .Method("LoadFile", &AndroidManager::LoadFile, {"url", "fileName"});
 }
 
 }  // namespace torvane

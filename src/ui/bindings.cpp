@@ -96,26 +96,26 @@ void BindValueListeners(const ScriptSurface::Space& host) {
 
 void BindPanels(const ScriptSurface::Space& host) {
     host.Statics("Loading")
-        .Static("Init", &Loading::Init)
-        .Static("SetTitleAndProgress", &Loading::SetTitleAndProgress)
-        .Static("SetProgressValue", &Loading::SetProgressValue)
-        .Static("SetVersion", &Loading::SetVersion)
+        .Static("Init", &Loading::Init, {"container"})
+        .Static("SetTitleAndProgress", &Loading::SetTitleAndProgress, {"title", "progress"})
+        .Static("SetProgressValue", &Loading::SetProgressValue, {"progress"})
+        .Static("SetVersion", &Loading::SetVersion, {"text"})
         .Static("Hide", &Loading::Hide);
     host.Statics("UpdateTip")
-        .Static("Init", &UpdateTip::Init)
-        .Static("Tip", &UpdateTip::Tip)
+        .Static("Init", &UpdateTip::Init, {"container"})
+        .Static("Tip", &UpdateTip::Tip, {"tip", "sureHandler", "cancelHandler"})
         .Static("TipNet", &UpdateTip::TipNet)
         .Static("Hide", &UpdateTip::Hide);
     host.Statics("ConnectTip")
-        .Static("Init", &ConnectTip::Init)
+        .Static("Init", &ConnectTip::Init, {"container"})
         .Static("TipNet", &ConnectTip::TipNet)
         .Static("Hide", &ConnectTip::Hide);
     host.Statics("Version")
-        .Static("Init", &Version::Init)
-        .Static("ShowVersion", &Version::ShowVersion)
+        .Static("Init", &Version::Init, {"container"})
+        .Static("ShowVersion", &Version::ShowVersion, {"number"})
         .Static("ShowVersion", [](int64_t number) { Version::ShowVersion(std::to_string(number)); });
     host.Statics("LocalDataManager")
-        .Static("SaveLastLoginAccount", &LocalDataManager::SaveLastLoginAccount)
+        .Static("SaveLastLoginAccount", &LocalDataManager::SaveLastLoginAccount, {"account"})
         .Static("GetLastAccount", &LocalDataManager::GetLastAccount);
 }
 
@@ -141,9 +141,9 @@ void BindCameraManager(const ScriptSurface::Space& host) {
         .ReadOnlyField("TopCameraTransform", &CameraManager::TopCameraTransform)
         .ReadOnlyField("TopContainer", &CameraManager::TopContainer)
         .Property("IsShow", &CameraManager::IsShow)
-        .Method("ShowOrHideLobbyUIRoot", &CameraManager::ShowOrHideLobbyUIRoot)
-        .Method("ShowOrHideLobbyUICamera", &CameraManager::ShowOrHideLobbyUICamera)
-        .Method("ShowOrHideLobby", &CameraManager::ShowOrHideLobby)
+        .Method("ShowOrHideLobbyUIRoot", &CameraManager::ShowOrHideLobbyUIRoot, {"flag"})
+        .Method("ShowOrHideLobbyUICamera", &CameraManager::ShowOrHideLobbyUICamera, {"flag"})
+        .Method("ShowOrHideLobby", &CameraManager::ShowOrHideLobby, {"flag"})
         .Method("FirstToLandscapeleft", &CameraManager::FirstToLandscapeleft)
         .Method("ScreenOrientationLandscapeLeft", &CameraManager::ScreenOrientationLandscapeLeft)
         .Method("ScreenOrientationPortrait", &CameraManager::ScreenOrientationPortrait);
@@ -160,11 +160,11 @@ void BindUi(ScriptSurface& surface) {
     BindUiUtil(surface);
 
     host.Class<LuaBehaviour, Component>("LuaBehaviour")
-        .Method("AddClick", &LuaBehaviour::AddClick)
-        .Method("RemoveClick", &LuaBehaviour::RemoveClick)
+        .Method("AddClick", &LuaBehaviour::AddClick, {"object", "function"})
+        .Method("RemoveClick", &LuaBehaviour::RemoveClick, {"object"})
         .Method("ClearClick", &LuaBehaviour::ClearClick)
         .Method("OnClick", &LuaBehaviour::OnClick)
-        .Method("OnClickEvent", &LuaBehaviour::OnClickEvent);
+        .Method("OnClickEvent", &LuaBehaviour::OnClickEvent, {"object"});
     host.Class<CheckSwitchScreen, Component>("CheckSwitchScreen").Field("OffsetX", &CheckSwitchScreen::OffsetX);
     host.Statics("SafeAreaUtils").Static("Get", &SafeAreaUtils::Get);
 }

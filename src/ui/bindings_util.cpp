@@ -59,8 +59,8 @@ void BindHierarchy(UtilClass util) {
 
 void BindScreen(UtilClass util) {
     util.Static("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases)
-        .Static("ChangeCanvasModel", &Util::ChangeCanvasModel)
-        .Static("ChangeScrollRectModel", &Util::ChangeScrollRectModel)
+        .Static("ChangeCanvasModel", &Util::ChangeCanvasModel, {"type"})
+        .Static("ChangeScrollRectModel", &Util::ChangeScrollRectModel, {"scrollRect", "type"})
         .Static("ScreenOrientationLandscapeLeft", [] { Screen::SetOrientation(ScreenOrientation::LandscapeLeft); })
         .Static("ScreenOrientationPortrait", [] { Screen::SetOrientation(ScreenOrientation::Portrait); })
         .Static("GetScreenSize", [](int num) { return num == 1 ? Screen::Width() : Screen::Height(); },
@@ -72,7 +72,7 @@ void BindScreen(UtilClass util) {
 }
 
 void BindFonts(UtilClass util) {
-    util.Static("GetTextWidth", &Util::GetTextWidth)
+    util.Static("GetTextWidth", &Util::GetTextWidth, {"text", "message"})
         .Static("ApplyRuntimeChineseFont",
                 [](Ref<Text> label, LuaValue) { Util::ApplyRuntimeChineseFont(label.Get()); })
         .Static("ApplyRuntimeChineseFont",
@@ -85,16 +85,16 @@ void BindFonts(UtilClass util) {
 void BindMaterials(UtilClass util) {
     util.Static("CreateRenderTexture",
                 [](int width, int height, int depth) { return std::make_shared<RenderTexture>(width, height, depth); })
-        .Static("SetImageMaterial", &Util::SetImageMaterial)
-        .Static("SetMaterialTest", &Util::SetMaterialTest)
-        .Static("ChangeColor1", &Util::ChangeColor1)
-        .Static("OffsetMaterial", &Util::OffsetMaterial)
-        .Static("SetMaterialUV", &Util::SetMaterialUV)
+        .Static("SetImageMaterial", &Util::SetImageMaterial, {"texture"})
+        .Static("SetMaterialTest", &Util::SetMaterialTest, {"image", "texture"})
+        .Static("ChangeColor1", &Util::ChangeColor1, {"uvx", "uvy", "meshRenderer", "r", "g", "b", "a"})
+        .Static("OffsetMaterial", &Util::OffsetMaterial, {"uvx", "uvy", "metallic", "smoothness", "meshRenderer"})
+        .Static("SetMaterialUV", &Util::SetMaterialUV, {"uvx", "uvy", "material"})
         .Static("PlaySound",
                 [](Ref<SceneObject> go, std::shared_ptr<AudioClip> clip, bool loop, float delty, float volume) {
                     return &Util::PlaySound(go.Get(), std::move(clip), loop, delty, volume);
                 })
-        .Static("StopSound", &Util::StopSound);
+        .Static("StopSound", &Util::StopSound, {"object"});
 }
 
 void BindDevice(UtilClass util) {
@@ -112,8 +112,8 @@ void BindDevice(UtilClass util) {
                     Application::Vibrate();
                     Log::Info(" Util Phone Vibrate");
                 })
-        .Static("SetSaveLocalData", &Util::SetSaveLocalData)
-        .Static("GetSaveLocalData", &Util::GetSaveLocalData)
+        .Static("SetSaveLocalData", &Util::SetSaveLocalData, {"key", "text"})
+        .Static("GetSaveLocalData", &Util::GetSaveLocalData, {"key"})
         // These two ask after an editor's project, and the program never runs inside one.
         .Static("CheckEnvironment", [] { return true; })
         .Static("CheckRuntimeFile", [] { return 0; });

@@ -10,11 +10,11 @@ void BindUpdate(ScriptSurface& surface) {
     surface.Host()
         .Statics("ElectronicGameResources")
         .StaticProperty("Enabled", &ElectronicGameResources::Enabled)
-        .Static("StartDownload", &ElectronicGameResources::StartDownload)
-        .Static("GetStatus", &ElectronicGameResources::GetStatus)
-        .Static("GetMessage", &ElectronicGameResources::GetMessage)
-        .Static("GetProgress", &ElectronicGameResources::GetProgress)
-        .Static("ShowButtonStatus", &ElectronicGameResources::ShowButtonStatus);
+        .Static("StartDownload", &ElectronicGameResources::StartDownload, {"id"})
+        .Static("GetStatus", &ElectronicGameResources::GetStatus, {"id"})
+        .Static("GetMessage", &ElectronicGameResources::GetMessage, {"id"})
+        .Static("GetProgress", &ElectronicGameResources::GetProgress, {"id"})
+        .Static("ShowButtonStatus", &ElectronicGameResources::ShowButtonStatus, {"button", "id"});
 }
 
 }  // namespace torvane

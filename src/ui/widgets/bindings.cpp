@@ -44,11 +44,11 @@ void BindLoopScroller(Space host) {
         .Property("scale", &UILoopScroller::scale);
     host.Class<UILoopItem, Component>("UILoopItem")
         .Field("clickList", &UILoopItem::clickList)
-        .Method("UpdateItem", &UILoopItem::UpdateItem)
-        .Method("setCallFunc", &UILoopItem::setCallFunc)
+        .Method("UpdateItem", &UILoopItem::UpdateItem, {"index", "item"})
+        .Method("setCallFunc", &UILoopItem::setCallFunc, {"show", "click"})
         .Method("GetIdx", &UILoopItem::GetIdx)
-        .Method("Data", &UILoopItem::Data)
-        .Method("UpdateDatas", &UILoopItem::UpdateDatas);
+        .Method("Data", &UILoopItem::Data, {"entry"})
+        .Method("UpdateDatas", &UILoopItem::UpdateDatas, {"index", "list"});
 }
 
 void BindGridList(Space host) {
@@ -58,7 +58,7 @@ void BindGridList(Space host) {
         .Field("OnSelectHandler", &DynamicInfinityItem::OnSelectHandler)
         .Field("OnUpdateDataHandler", &DynamicInfinityItem::OnUpdateDataHandler)
         .Property("DRect", &DynamicInfinityItem::DRect, &DynamicInfinityItem::SetDRect)
-        .Method("SetData", &DynamicInfinityItem::SetData)
+        .Method("SetData", &DynamicInfinityItem::SetData, {"data"})
         .Method("GetData", &DynamicInfinityItem::GetData);
     host.Class<ItemRender, DynamicInfinityItem>("ItemRender");
     host.Class<Grid, Component>("DynamicInfinityListRenderer")
@@ -100,10 +100,10 @@ void BindDrags(Space host) {
     drag.Field("isCanDrug", &UIForDrag::isCanDrug)
         .Field("selfCanMove", &UIForDrag::selfCanMove)
         .Field("matching", &UIForDrag::matching)
-        .Method("OnBeginDrag", &UIForDrag::OnBeginDrag)
-        .Method("OnDrag", &UIForDrag::OnDrag)
-        .Method("OnEndDrag", &UIForDrag::OnEndDrag)
-        .Method("OnDrop", &UIForDrag::OnDrop);
+        .Method("OnBeginDrag", &UIForDrag::OnBeginDrag, {"event"})
+        .Method("OnDrag", &UIForDrag::OnDrag, {"event"})
+        .Method("OnEndDrag", &UIForDrag::OnEndDrag, {"event"})
+        .Method("OnDrop", &UIForDrag::OnDrop, {"event"});
     listener.Property("MyUIForDrag", &DragListener::MyUIForDrag)
         .Property("MyCanvasGroup", &DragListener::MyCanvasGroup);
 
@@ -111,9 +111,9 @@ void BindDrags(Space host) {
         .Field("DragBegin", &DragHelper::DragBegin)
         .Field("Drag", &DragHelper::Drag)
         .Field("DragEnd", &DragHelper::DragEnd)
-        .Method("OnBeginDrag", &DragHelper::OnBeginDrag)
-        .Method("OnDrag", &DragHelper::OnDrag)
-        .Method("OnEndDrag", &DragHelper::OnEndDrag);
+        .Method("OnBeginDrag", &DragHelper::OnBeginDrag, {"event"})
+        .Method("OnDrag", &DragHelper::OnDrag, {"event"})
+        .Method("OnEndDrag", &DragHelper::OnEndDrag, {"event"});
     host.Class<GDragEventDispatcher, DragHelper>("GDragEventDispatcher");
 
     host.Class<PageView, Component>("PageView")
@@ -125,13 +125,13 @@ void BindDrags(Space host) {
         .Field("toggleList", &PageView::toggleList)
         .Method("ReSetPage", &PageView::ReSetPage)
         .Method("PageTo", &PageView::PageTo, {"index"})
-        .Method("GetIndex", &PageView::GetIndex)
-        .Method("OnBeginDrag", &PageView::OnBeginDrag)
-        .Method("OnEndDrag", &PageView::OnEndDrag);
+        .Method("GetIndex", &PageView::GetIndex, {"index"})
+        .Method("OnBeginDrag", &PageView::OnBeginDrag, {"event"})
+        .Method("OnEndDrag", &PageView::OnEndDrag, {"event"});
 
     host.Class<CilckEventHelper, Component>("CilckEventHelper")
         .Static("GetInstance", &CilckEventHelper::GetInstance)
-        .Method("StartCilck", &CilckEventHelper::StartCilck)
+        .Method("StartCilck", &CilckEventHelper::StartCilck, {"handler"})
         .Field("sw", &CilckEventHelper::sw)
         .Field("news", &CilckEventHelper::news);
 }
@@ -144,16 +144,16 @@ void BindChat(Space host) {
         .Field("DeleteWordsBackfun", &ChatInputBox::DeleteWordsBackfun)
         .Method("OpenKeyBoard", &ChatInputBox::OpenKeyBoard)
         .Method("CloseKeyBoard", &ChatInputBox::CloseKeyBoard)
-        .Method("PutBiaoqingText", &ChatInputBox::PutBiaoqingText)
-        .Method("ReplaceAllText", &ChatInputBox::ReplaceAllText)
-        .Method("InputWordsInit", &ChatInputBox::InputWordsInit)
+        .Method("PutBiaoqingText", &ChatInputBox::PutBiaoqingText, {"emoji"})
+        .Method("ReplaceAllText", &ChatInputBox::ReplaceAllText, {"text"})
+        .Method("InputWordsInit", &ChatInputBox::InputWordsInit, {"onCharacter", "onBackspace"})
         .Method("CleanAllText", &ChatInputBox::CleanAllText)
         .Method("PutLight", &ChatInputBox::PutLight);
     host.Class<KeyBoard, ChatInputBox>("KeyBoard").Method("CleanLight", &KeyBoard::CleanLight);
     host.Class<KeyBoardRich, ChatInputBox>("KeyBoardRich").Method("CleanLight", &KeyBoardRich::CleanLight);
 
     host.Class<RichText, Text>("RichText")
-        .Static("IsLayoutMarker", &RichText::IsLayoutMarker)
+        .Static("IsLayoutMarker", &RichText::IsLayoutMarker, {"name"})
         .Static("TryGetTextEndpoints",
                 [](std::optional<std::vector<Vector3>> positions) {
                     std::vector<UIVertex> vertices;
@@ -162,9 +162,9 @@ void BindChat(Space host) {
                     const auto ends = RichText::TryGetTextEndpoints(vertices);
                     return std::tuple(ends.has_value(), ends ? ends->start : Vector2(0), ends ? ends->end : Vector2(0));
                 })
-        .Method("InputDataInit", &RichText::InputDataInit)
-        .Method("ShowDataInit", &RichText::ShowDataInit)
-        .Method("FromDataInit", &RichText::FromDataInit)
+        .Method("InputDataInit", &RichText::InputDataInit, {"onInputHeight", "onCaret"})
+        .Method("ShowDataInit", &RichText::ShowDataInit, {"onStart", "onEnd"})
+        .Method("FromDataInit", &RichText::FromDataInit, {"flag"})
         .Field("ImagePath", &RichText::path)
         .Field("path", &RichText::path)
         .Field("OnChangeInputHight", &RichText::OnChangeInputHight)
