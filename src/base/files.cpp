@@ -121,9 +121,7 @@ std::string ReadText(std::string_view path, uint64_t limit) {
 }
 
 void Replace(std::string_view path, ByteView content, Durability durability) {
-    // A name of its own, so that two writers of one file do not write into each other's copy.
-    const std::string temporary =
-        Combine(FolderOf(Checked(path)), "." + ToHex(RandomBytes(TemporaryHexDigits / 2)) + ".tmp");
+    const std::string temporary = TemporaryBeside(path);
     bool moved = false;
     const ScopeExit discard([&] {
         if (!moved) unlink(temporary.c_str());
@@ -139,6 +137,10 @@ void Replace(std::string_view path, ByteView content, Durability durability) {
     Move(temporary, path);
     moved = true;
     if (durability == Durability::Synced) SyncFolderOf(path);
+}
+
+std::string TemporaryBeside(std::string_view path) {
+    return Combine(FolderOf(Checked(path)), "." + ToHex(RandomBytes(TemporaryHexDigits / 2)) + ".tmp");
 }
 
 bool IsTemporary(std::string_view name) {

@@ -46,7 +46,10 @@ void Replace(std::string_view path, ByteView content, Durability durability = Du
 inline void Replace(std::string_view path, std::string_view text, Durability durability = Durability::Synced) {
     Replace(path, AsBytes(text), durability);
 }
-// Whether that is one of `Replace`'s temporary names, which a crash may have left behind.
+// A fresh temporary name in the folder of `path`, of the kind that `IsTemporary` knows, for a file that becomes `path`
+// by a rename once it is whole. Each call gives another, so two writers of one file never share one.
+std::string TemporaryBeside(std::string_view path);
+// Whether that is one of the temporary names of `TemporaryBeside`, which a crash may have left behind.
 bool IsTemporary(std::string_view name);
 // Deletes those temporaries in the folder and at any depth below it, and gives their number. Only for when nothing
 // can be writing there: at a start, before anything is written.

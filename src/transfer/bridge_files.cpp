@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "base/digest.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/log.h"
@@ -132,9 +131,9 @@ Task<bool> Download(std::string url, std::string fileName, std::string path, std
     auto request = WebRequest::Get(url + fileName);
     try {
         Files::CreateFolder(Files::FolderOf(target));
-        // A name of its own, since the same file may be asked for twice at once.
-        writer = std::make_shared<UpdaterFileWriter>(fmt::format("{}/.{}.{}.download.tmp", Files::FolderOf(target),
-                                                                 Files::NameOf(target), ToHex(RandomBytes(8))));
+        // A name of its own, since the same file may be asked for twice at once, and one that the next start sweeps
+        // away should this one be killed.
+        writer = std::make_shared<UpdaterFileWriter>(Files::TemporaryBeside(target));
         request.SetDownloadHandler(writer);
     } catch (const std::exception& error) {
         Log::Error("写入文件失败：" + target + "\n" + Describe(error));

@@ -287,6 +287,23 @@ TEST_F(BridgeDownloadTest, ASilentOrDowngradingServerStillGetsEveryHandlerAnAnsw
     EXPECT_EQ(servers.Web().Requests().size(), 2u);
 }
 
+TEST_F(BridgeDownloadTest, WhatAKilledUpdaterDownloadLeavesIsSweptAtTheNextStart) {
+    const std::string folder = Util::DataPath() + "a";
+    Files::CreateFolder(folder);
+    Files::Replace(folder + "/b.txt", "old");
+    Files::Replace(servers.WebRoot() + "/a/b.txt", std::string(4096, 'x'), Files::Durability::Cached);
+    servers.Web().Inject("b.txt", Fault::Stall(1024));
+    Lua("answer = nil android:DownLoadFile(web, 'a/b.txt', false)");
+    ASSERT_TRUE(StepUntil([&] { return Files::List(folder).size() == 2; }));
+    // Were the program killed now, the next start would sweep the temporaries before anything writes.
+    EXPECT_EQ(Files::DeleteTemporaries(Util::DataPath()), 1u);
+    EXPECT_THAT(Files::List(folder), ::testing::ElementsAre("b.txt"));
+    EXPECT_EQ(Files::ReadText(folder + "/b.txt"), "old");
+    Step(1, 30.1);
+    EXPECT_TRUE(StepUntil([&] { return Eval<bool>("answer ~= nil"); }, 0.2));
+    EXPECT_EQ(Show("table.unpack(answer)"), "file, 0");
+}
+
 // A small file system of its own, mounted where the updater writes. Only root may mount one.
 TEST_F(BridgeDownloadTest, AnUpdaterFileThatCannotBeWrittenIsReportedAndLeavesTheOldOne) {
     const std::string data = Util::DataPath();
