@@ -22,7 +22,7 @@ void BindBoot(ScriptSurface& surface) {
         .Field("IsFocus", &GameManager::IsFocus)
         .Property("CanCheck", nullptr, &GameManager::SetCanCheck)
         .Method("ClickObject", &GameManager::ClickObject)
-        .Method("Log", [](GameManager&, std::string_view msg) { Log::Info(msg); })
+        .Method("Log", [](GameManager&, std::string_view msg) { Log::Info(msg); }, {"message"})
         .Method("OnOpenNotification", &GameManager::OnOpenNotification, {"text"})
         .Method("GrantPrivacyConsentAndStartAttribution", &GameManager::GrantPrivacyConsentAndStartAttribution)
         .Method("OnApplicationPause", &GameManager::OnApplicationPause, {"paused"})
@@ -31,10 +31,10 @@ void BindBoot(ScriptSurface& surface) {
     const auto forget = [](HistoryLoginManager&, LuaValue /*account*/, LuaValue /*password*/) {};
     host.Class<HistoryLoginManager>("HistoryLoginManager")
         .Static("GetInstance", [] { return Unowned(Slot<HistoryLoginManager>()); })
-        .Method("WriteXMLFile", forget)
-        .Method("ResetPassword", forget)
+        .Method("WriteXMLFile", forget, {"account", "password"})
+        .Method("ResetPassword", forget, {"account", "password"})
         .Method("ReadXMLFile", [](HistoryLoginManager&) { return LuaValue(); });
-    host.Statics("DebugPoint").Static("Print", [](LuaValue /*msg*/) {});
+    host.Statics("DebugPoint").Static("Print", [](LuaValue /*msg*/) {}, {"message"});
 }
 
 }  // namespace torvane

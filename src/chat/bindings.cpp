@@ -46,8 +46,8 @@ void BindStore(ScriptSurface& surface) {
         .Method("InsertChatSystem", &SQLiteManager::InsertChatSystem, {"message"})
         .Method("InsertChatSystems", &SQLiteManager::InsertChatSystems, {"message"})
         .Method("UpdateCSystemRead", &SQLiteManager::UpdateCSystemRead, {"message"})
-        .Method("UpdateChatSystem", &SQLiteManager::UpdateChatSystem)
-        .Method("DeleteChatSystem", &SQLiteManager::DeleteChatSystem)
+        .Method("UpdateChatSystem", &SQLiteManager::UpdateChatSystem, {"message"})
+        .Method("DeleteChatSystem", &SQLiteManager::DeleteChatSystem, {"message"})
         .Method("Select", &SQLiteManager::Select, {"sql"})
         .Method("Select", &SQLiteManager::SelectInto, {"sql", "luaFile", "luaFun"})
         .Method("ExecuteQuery", &SQLiteManager::ExecuteQuery, {"sql"});
@@ -93,19 +93,23 @@ void BindFilter(ScriptSurface& surface) {
     surface.Host()
         .Statics("FilterKeyWords")
         .Static("Init", &FilterKeyWords::Init, {"words"})
-        .Static("Find", [](Text text) { return FilterKeyWords::Find(text.value_or("")); })
-        .Static("FindKeyWord", [](Text text) { return FilterKeyWords::FindKeyWord(text.value_or("")); })
-        .Static("Replace", &ReplaceWithSymbol)
-        .Static("Replace", [](Text text, char16_t code) { return FilterKeyWords::Replace(text.value_or(""), code); })
-        .Static("Replace", [](Text text, const FilterKeyWords::ReplaceDelegate& action) {
-            return FilterKeyWords::Replace(text.value_or(""), action);
-        });
+        .Static("Find", [](Text text) { return FilterKeyWords::Find(text.value_or("")); }, {"text"})
+        .Static("FindKeyWord", [](Text text) { return FilterKeyWords::FindKeyWord(text.value_or("")); }, {"text"})
+        .Static("Replace", &ReplaceWithSymbol, {"text", "symbol"})
+        .Static("Replace", [](Text text, char16_t code) { return FilterKeyWords::Replace(text.value_or(""), code); },
+                {"text", "code"})
+        .Static("Replace",
+                [](Text text, const FilterKeyWords::ReplaceDelegate& action) {
+                    return FilterKeyWords::Replace(text.value_or(""), action);
+                },
+                {"text", "replace"});
     surface.Host()
         .Statics("Util")
-        .Static("FindFilterKeyWord", [](Text text) { return Util::FindFilterKeyWord(text.value_or("")); })
-        .Static("FilterKeyWordReplace", [](Text text, std::string_view symbol) {
-            return Util::FilterKeyWordReplace(text.value_or(""), symbol);
-        });
+        .Static("FindFilterKeyWord", [](Text text) { return Util::FindFilterKeyWord(text.value_or("")); }, {"text"})
+        .Static(
+            "FilterKeyWordReplace",
+            [](Text text, std::string_view symbol) { return Util::FilterKeyWordReplace(text.value_or(""), symbol); },
+            {"text", "symbol"});
 }
 
 }  // namespace

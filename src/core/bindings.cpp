@@ -51,11 +51,12 @@ void BindUtilValues(ScriptSurface& surface) {
         .Static("SetJpubshMessage", &Util::SetJpubshMessage, {"message"})
         // These two never raise: the store itself refuses what is no slot or no text.
         .Static("ReadSecureLoginData",
-                [](std::optional<std::string> slot) { return Util::ReadSecureLoginData(slot.value_or("")); })
+                [](std::optional<std::string> slot) { return Util::ReadSecureLoginData(slot.value_or("")); }, {"slot"})
         .Static("WriteSecureLoginData",
                 [](std::optional<std::string> slot, std::optional<ByteView> value) {
                     return value && Util::WriteSecureLoginData(slot.value_or(""), std::string(AsText(*value)));
-                })
+                },
+                {"slot", "data"})
         .Static("SaveLoginData", &Util::SaveLoginData, {"path", "data"})
         .Static("Log", &Util::Log, {"text"})
         .Static("LogWarning", &Util::LogWarning, {"text"})
@@ -125,9 +126,9 @@ void BindUtilNumbers(ScriptSurface& surface) {
         .Static("GetIntHigh16Bit", &Util::GetIntHigh16Bit, {"number"})
         .Static("GetIntLow16Bit", &Util::GetIntLow16Bit, {"number"})
         .Static("Merge", &Util::Merge, {"high", "low"})
-        .Static("Int", [](const LuaValue& o) { return Util::Int(ToConvertible(o)); })
-        .Static("Long", [](const LuaValue& o) { return Util::Long(ToConvertible(o)); })
-        .Static("Float", [](const LuaValue& o) { return Util::Float(ToConvertible(o)); })
+        .Static("Int", [](const LuaValue& o) { return Util::Int(ToConvertible(o)); }, {"value"})
+        .Static("Long", [](const LuaValue& o) { return Util::Long(ToConvertible(o)); }, {"value"})
+        .Static("Float", [](const LuaValue& o) { return Util::Float(ToConvertible(o)); }, {"value"})
         .Static("RandomInt", &Util::RandomInt, {"min", "max"})
         .Static("RandomFloat", &Util::RandomFloat, {"min", "max"})
         .Static("GetFormatNumber", &Util::GetFormatNumber, {"number"});
@@ -143,7 +144,7 @@ void BindUtilText(ScriptSurface& surface) {
         .Static("GetCharSpellCode", &Util::GetCharSpellCode, {"character"})
         .Static("UTF8_TO_GB2312", &Util::UTF8_TO_GB2312, {"text"})
         .Static("CheckNameRule", &Util::CheckNameRule, {"name"})
-        .Static("CheckMobliePhoneV2", &Util::CheckMobliePhoneV2)
+        .Static("CheckMobliePhoneV2", &Util::CheckMobliePhoneV2, {"phone"})
         .Static("GetStringLength", &Util::GetStringLength, {"text"})
         .Static("GetLimitString", &Util::GetLimitString, {"text", "size"})
         .Static("CheckTextLength", &Util::CheckTextLength, {"text", "length"});
@@ -175,7 +176,7 @@ void BindTimers(ScriptSurface& surface) {
         .Field("Type", &TimerInfo::Type)
         .Field("DeleteFlag", &TimerInfo::DeleteFlag)
         .Field("Pause", &TimerInfo::Pause)
-        .Method("Update", &TimerInfo::Update)
+        .Method("Update", &TimerInfo::Update, {"seconds"})
         .Method("Clear", &TimerInfo::Clear);
     host.Statics("TimerManager")
         .Static("AddHandler", &TimerManager::AddHandler, {"handler"})

@@ -50,7 +50,7 @@ void BindVoice(const Space& host) {
         .Method("SaveFromServerPCM", &AndroidManager::SaveFromServerPCM, {"serverPath"})
         .Method("ToPlayPCM", &AndroidManager::ToPlayPCM, {"path"})
         .Method("ToStopPCM", &AndroidManager::ToStopPCM);
-    host.Class<ChatDataManager>("ChatDataManager").Method("AddComponentAsrVoice", &AddComponentAsrVoice);
+    host.Class<ChatDataManager>("ChatDataManager").Method("AddComponentAsrVoice", &AddComponentAsrVoice, {"object"});
 }
 
 void BindQrCodes(const Space& host) {
@@ -96,8 +96,8 @@ void BindPictures(const Space& host) {
         .Property("loopCount", &Gif::LoopCount)
         .Property("width", &Gif::Width)
         .Property("height", &Gif::Height)
-        .Method("StartGif", &Gif::StartGif)
-        .Method("SetGifFromUrlCoroutine", &Gif::SetGifFromUrlCoroutine)
+        .Method("StartGif", &Gif::StartGif, {"url"})
+        .Method("SetGifFromUrlCoroutine", &Gif::SetGifFromUrlCoroutine, {"url", "autoPlay"})
         .Method("Play", &Gif::Play)
         .Method("Stop", &Gif::Stop)
         .Method("Pause", &Gif::Pause)
@@ -105,9 +105,9 @@ void BindPictures(const Space& host) {
 
     host.Class<ScreenCap, Component>("ScreenCap")
         .Method("Init", &ScreenCap::Init, {"x", "y", "width", "height", "fileName", "luaHandler"});
-    host.Statics("ScreenCapHelper").Static("Get", [](SceneObject* object) {
-        return object ? &object->GetOrAddComponent<ScreenCap>() : nullptr;
-    });
+    host.Statics("ScreenCapHelper")
+        .Static("Get", [](SceneObject* object) { return object ? &object->GetOrAddComponent<ScreenCap>() : nullptr; },
+                {"object"});
 }
 
 }  // namespace

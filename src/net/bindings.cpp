@@ -25,8 +25,9 @@ void BindByteBuffer(const ScriptSurface::Space& host) {
         .Method("WriteShort", &ByteBuffer::WriteShort, {"value"})
         .Method("WriteInt", &ByteBuffer::WriteInt, {"value"})
         .Method("WriteLong", &ByteBuffer::WriteLong, {"value"})
-        .Method("WriteFloat", [](ByteBuffer& self, AnyNumber v) { self.WriteFloat(static_cast<float>(v.value)); })
-        .Method("WriteDouble", [](ByteBuffer& self, AnyNumber v) { self.WriteDouble(v.value); })
+        .Method("WriteFloat", [](ByteBuffer& self, AnyNumber v) { self.WriteFloat(static_cast<float>(v.value)); },
+                {"value"})
+        .Method("WriteDouble", [](ByteBuffer& self, AnyNumber v) { self.WriteDouble(v.value); }, {"value"})
         .Method("WriteString", &ByteBuffer::WriteString, {"value"})
         .Method("WriteBytesAndLength", &ByteBuffer::WriteBytesAndLength, {"value"})
         .Method("WriteBytes", &ByteBuffer::WriteBytes, {"value"})
@@ -90,8 +91,11 @@ void BindConnection(const ScriptSurface::Space& host) {
         .Static("ReConnectToServer", &NetworkManager::ReConnectToServer)
         .Method("OnInit", &NetworkManager::OnInit)
         .Method("Unload", &NetworkManager::Unload)
-        .Method("CallMethod", [](NetworkManager& self, const std::string& func,
-                                 const LuaVarargs& args) { return LuaVarargs{self.CallMethod(func, args.values)}; })
+        .Method("CallMethod",
+                [](NetworkManager& self, const std::string& func, const LuaVarargs& args) {
+                    return LuaVarargs{self.CallMethod(func, args.values)};
+                },
+                {"function", "arguments"})
         .Method("SendConnect", &NetworkManager::SendConnect)
         .Method("SendMessage", &NetworkManager::SendMessage, {"buffer"})
         .Method("TrySendMessage", &NetworkManager::TrySendMessage, {"buffer"})

@@ -82,32 +82,41 @@ void BindAndroidCalls(ScriptSurface& surface) {
     // A link is a picture's path, the address, a title and a description.
     const auto link = Passes<Text, Text, Text, Text>;
     const JavaCall linkToApp{Plugin, "DdHShareWeb", Always, "start DdHShareWeb"};
-    android.Method("ShareText", Passes<Text>({Plugin, "ShareText", Always, "start ShareText"}))
-        .Method("ShareWeb", link({Plugin, "ShareWeb", Always, "start ShareWeb"}))
-        .Method("ShowCircleOfFirend", Passes<Text>({Plugin, "SharePicToWXSceneTimeline", AndroidOnly}))
-        .Method("ShowCircleOfFirendUrl", link({Plugin, "ShareWebTimeline", AndroidOnly}))
-        .Method("SharePicDoDD", SharesWith<Text>(DingTalk, {Plugin, "ddSharePic", Always, "start SharePicDoDD"}))
-        .Method("SharePicDoALi", SharesWith<Text>(Alipay, {Plugin, "ddSharePic", Always, "start SharePicDoALi"}))
-        .Method("ShareWebToDingDing", SharesWith<Text, Text, Text, Text>(DingTalk, linkToApp))
-        .Method("ShareWebToZHB", SharesWith<Text, Text, Text, Text>(Alipay, linkToApp))
-        .Method("ShareTextToDingDing", ShareTextToDingDing)
-        .Method("XLShareText", Passes<Text>({Plugin, "xlShareText", Always, "start XLShareText "}))
-        .Method("XLSharePic", Passes<Text>({Plugin, "xlSharePic", Always, "start XLSharePic "}))
-        .Method("xlShareWeb", xlShareWeb)
-        .Method("ShareWebByAndroid", [](Self, Text, Text, Text) {})
-        .Method("ShowWeb", ShowsWeb("setX5View"))
-        .Method("ShowfqWeb", ShowsWeb("setfqX5View"));
+    android.Method("ShareText", Passes<Text>({Plugin, "ShareText", Always, "start ShareText"}), {"text"})
+        .Method("ShareWeb", link({Plugin, "ShareWeb", Always, "start ShareWeb"}),
+                {"filePath", "url", "title", "description"})
+        .Method("ShowCircleOfFirend", Passes<Text>({Plugin, "SharePicToWXSceneTimeline", AndroidOnly}), {"imagePath"})
+        .Method("ShowCircleOfFirendUrl", link({Plugin, "ShareWebTimeline", AndroidOnly}),
+                {"filePath", "url", "title", "description"})
+        .Method("SharePicDoDD", SharesWith<Text>(DingTalk, {Plugin, "ddSharePic", Always, "start SharePicDoDD"}),
+                {"filePath"})
+        .Method("SharePicDoALi", SharesWith<Text>(Alipay, {Plugin, "ddSharePic", Always, "start SharePicDoALi"}),
+                {"filePath"})
+        .Method("ShareWebToDingDing", SharesWith<Text, Text, Text, Text>(DingTalk, linkToApp),
+                {"filePath", "url", "title", "description"})
+        .Method("ShareWebToZHB", SharesWith<Text, Text, Text, Text>(Alipay, linkToApp),
+                {"filePath", "url", "title", "description"})
+        .Method("ShareTextToDingDing", ShareTextToDingDing, {"isDingTalk", "text"})
+        .Method("XLShareText", Passes<Text>({Plugin, "xlShareText", Always, "start XLShareText "}), {"text"})
+        .Method("XLSharePic", Passes<Text>({Plugin, "xlSharePic", Always, "start XLSharePic "}), {"filePath"})
+        .Method("xlShareWeb", xlShareWeb, {"filePath", "url", "title", "description", "useSystemPicture"})
+        .Method("ShareWebByAndroid", [](Self, Text, Text, Text) {}, {"url", "title", "description"})
+        .Method("ShowWeb", ShowsWeb("setX5View"), {"iconPath", "url", "title", "description", "flag"})
+        .Method("ShowfqWeb", ShowsWeb("setfqX5View"), {"iconPath", "url", "title", "description", "flag"});
 
     // An order is appid, partnerid, prepayid, packageX, noncestr, timestamp and sign.
     const auto order = Passes<Text, Text, Text, Text, Text, Text, Text>;
-    android.Method("AppWxfq", order({Plugin, "AppWxfq", DropErrors, "start AppWxfq"}))
-        .Method("Alifq", Passes<Text>({Activity, "AppAlifq", DropErrors, "start Alifq"}))
-        .Method("Wxfq", Passes<Text>({Activity, "WxfqPath", AndroidOnly}))
-        .Method("ZFBfqByPhoto", Passes<Text>({Activity, "zffqForImage", AndroidOnly}))
-        .Method("ZFBfq", Passes<Text>({Activity, "zffq", AndroidOnly}));
+    android
+        .Method("AppWxfq", order({Plugin, "AppWxfq", DropErrors, "start AppWxfq"}),
+                {"appId", "partnerId", "prepayId", "package", "nonce", "timestamp", "sign"})
+        .Method("Alifq", Passes<Text>({Activity, "AppAlifq", DropErrors, "start Alifq"}), {"order"})
+        .Method("Wxfq", Passes<Text>({Activity, "WxfqPath", AndroidOnly}), {"qrcodePath"})
+        .Method("ZFBfqByPhoto", Passes<Text>({Activity, "zffqForImage", AndroidOnly}), {"qrcodePath"})
+        .Method("ZFBfq", Passes<Text>({Activity, "zffq", AndroidOnly}), {"key"});
 
     android.Method("SelectSystemPhoto", Passes({Activity, "SelectSystemPhoto", AndroidOnly}))
-        .Method("AndroidShowBigPic", Passes<Text, Text, int, bool>({Activity, "photoShow", AndroidOnly}))
+        .Method("AndroidShowBigPic", Passes<Text, Text, int, bool>({Activity, "photoShow", AndroidOnly}),
+                {"url", "largeUrl", "size", "showDialog"})
         .Method("ScreenShotListenBegin", Passes({Activity, "screenShot", AndroidOnly}))
         .Method("ScreenShotListenEnd", Passes({Activity, "unScreenShot", AndroidOnly}))
         .Method("Qcode", Passes({Activity, "Qcode", Always,
@@ -115,12 +124,12 @@ void BindAndroidCalls(ScriptSurface& surface) {
         .Method("ReqCameraPermission", Passes({Activity, "getCameraPermission", Always,
                                                "==============ReqCameraPermission======================="}));
 
-    android.Method("SendSMS", Passes<Text, Text>({Activity, "sendSMS", AndroidOnly}))
-        .Method("StudyVedio", Passes<Text>({Activity, "playMovie", Always, "打开教学视频"}))
-        .Method("StartUpdata", Passes<Text>({Activity, "instertApp", AndroidOnly}))
-        .Method("StringCopy", Passes<Text>({Activity, "stringCopy"}));
+    android.Method("SendSMS", Passes<Text, Text>({Activity, "sendSMS", AndroidOnly}), {"phone", "text"})
+        .Method("StudyVedio", Passes<Text>({Activity, "playMovie", Always, "打开教学视频"}), {"url"})
+        .Method("StartUpdata", Passes<Text>({Activity, "instertApp", AndroidOnly}), {"apkPath"})
+        .Method("StringCopy", Passes<Text>({Activity, "stringCopy"}), {"text"});
 
-    android.Method("BaiduYuyinStart", Passes<Text>({Activity, "baiduYuyinStart"}))
+    android.Method("BaiduYuyinStart", Passes<Text>({Activity, "baiduYuyinStart"}), {"pcmPath"})
         .Method("BaiduYuyinStop", Passes({Activity, "baiduYuyinStop"}))
         .Method("BaiduYuyinCancel", Passes({Activity, "baiduYuyinCancel"}))
         .Method("AudioDialogPermission", Passes({Activity, "audioDialogPermission"}))

@@ -21,7 +21,8 @@ template <class Bridge>
 void BindMessages(ClassBuilder<Bridge>& bridge) {
     for (const std::string_view name : Bridge::MessageNames()) {
         if (std::same_as<Bridge, AndroidManager> && name == "GetImagePath") continue;  // it has a result
-        bridge.Method(name, [name](Bridge& self, OptionalText text) { self.Receive(name, text.value_or("")); });
+        bridge.Method(name, [name](Bridge& self, OptionalText text) { self.Receive(name, text.value_or("")); },
+                      {"text"});
     }
 }
 
@@ -42,7 +43,7 @@ void BindAndroidManager(ScriptSurface& surface) {
         .Method("SetScanfQRHandler", &AndroidManager::SetScanfQRHandler, {"handler"})
         .Method("CloseKeyBoard", &AndroidManager::CloseKeyBoard)
         .Method("CaptureScreenshotRet", &AndroidManager::CaptureScreenshotRet, {"x", "y", "width", "height", "handler"})
-        .Method("SharePic", [](Self, OptionalText filePath) { AndroidManager::SharePic(filePath); })
+        .Method("SharePic", [](Self, OptionalText filePath) { AndroidManager::SharePic(filePath); }, {"filePath"})
         .Method("GetImei", [](Self) { return AndroidManager::GetImei(); })
         .Method("StringPaste", [](Self) { return AndroidManager::StringPaste(); })
         .Method("showGPSContacts", [](Self) { AndroidManager::showGPSContacts(); })
@@ -51,15 +52,20 @@ void BindAndroidManager(ScriptSurface& surface) {
         .Method("AndroidGetKeyboardHeight",
                 [](Self, int lineH, int screenH, bool isCustomer) {
                     return AndroidManager::AndroidGetKeyboardHeight(lineH, screenH, isCustomer);
-                })
+                },
+                {"lineHeight", "screenHeight", "isCustomer"})
         .Method("CaptureScreenAndShare",
-                [](Self, OptionalText shareToflag) { std::make_shared<SharePic>()->CaptureScreenshot(shareToflag); })
+                [](Self, OptionalText shareToflag) { std::make_shared<SharePic>()->CaptureScreenshot(shareToflag); },
+                {"shareTo"})
         .Method("CaptureScreenAndShareByLua",
-                [](Self, LuaFunctionHandle luaCB) { std::make_shared<SharePic>()->CaptureScreenshotByLua(luaCB); })
-        .Method("GetImagePath", [](Self self, OptionalText path) {
-            self.Receive("GetImagePath", path.value_or(""));
-            return path;
-        });
+                [](Self, LuaFunctionHandle luaCB) { std::make_shared<SharePic>()->CaptureScreenshotByLua(luaCB); },
+                {"handler"})
+        .Method("GetImagePath",
+                [](Self self, OptionalText path) {
+                    self.Receive("GetImagePath", path.value_or(""));
+                    return path;
+                },
+                {"path"});
     BindMessages(android);
     BindAndroidCalls(surface);
 }

@@ -39,43 +39,44 @@ void BindIosCalls(ScriptSurface& surface) {
         .Static("DDLogin", Passes("DingTalkAuthorize"))
         .Static("XLLogin", Passes("xianliaoAuthorize"))
         .Static("GetLoginBtnList", Gives("GetLoginBtnListIOS"))
-        .Static("ApplePayIOS", Passes<Text>("ApplePayRequest"));
+        .Static("ApplePayIOS", Passes<Text>("ApplePayRequest"), {"product"});
 
     const auto link = Passes<Text, Text, Text, Text>;
-    ios.Static("SharePicTimeLine", Passes<Text>("sharePicTimeLine"))
-        .Static("ShareWeb", link("shareWeb"))
-        .Static("ShareUrlTimeLine", link("shareWebTimeLine"))
-        .Static("SharePicToDD", Passes<Text>("ShareImageToDingTalk"))
-        .Static("DDShareText", Passes<Text>("ShareMessageToDingTalk"))
-        .Static("ShareWebToDingDing", link("ShareWebToDingTalk"))
-        .Static("XLShareText", Passes<Text>("shareTextToXianLiao"))
-        .Static("XLShareImage", Passes<Text>("shareImageToXianLiao"))
-        .Static("XLShareUrl", link("shareWebToXianLiao"))
-        .Static("XLShareRoom", Passes<Text, Text, Text, Text, Text, Text, Text>("shareAppToXianLiao"));
+    ios.Static("SharePicTimeLine", Passes<Text>("sharePicTimeLine"), {"filePath"})
+        .Static("ShareWeb", link("shareWeb"), {"filePath", "url", "title", "description"})
+        .Static("ShareUrlTimeLine", link("shareWebTimeLine"), {"filePath", "url", "title", "description"})
+        .Static("SharePicToDD", Passes<Text>("ShareImageToDingTalk"), {"filePath"})
+        .Static("DDShareText", Passes<Text>("ShareMessageToDingTalk"), {"text"})
+        .Static("ShareWebToDingDing", link("ShareWebToDingTalk"), {"filePath", "url", "title", "description"})
+        .Static("XLShareText", Passes<Text>("shareTextToXianLiao"), {"text"})
+        .Static("XLShareImage", Passes<Text>("shareImageToXianLiao"), {"imageUrl"})
+        .Static("XLShareUrl", link("shareWebToXianLiao"), {"url", "title", "description", "imageUrl"})
+        .Static("XLShareRoom", Passes<Text, Text, Text, Text, Text, Text, Text>("shareAppToXianLiao"),
+                {"roomToken", "roomId", "title", "text", "imageUrl", "androidDownloadUrl", "iosDownloadUrl"});
 
     ios.Static("GetIOSPhoto", Passes("getSysPhoto"))
-        .Static("ShowPhoto", Passes<Text, Text, int, bool>("showPhoto"))
+        .Static("ShowPhoto", Passes<Text, Text, int, bool>("showPhoto"), {"path", "largePath", "size", "flag"})
         .Static("ReqCameraPermission", Passes("getCameraPermission"))
         .Static("LunchQcode", Passes("Qcode"))
-        .Static("SaoImage", Passes<Text, Text, bool>("scanImageForfq"))
+        .Static("SaoImage", Passes<Text, Text, bool>("scanImageForfq"), {"path", "otherPath", "flag"})
         .Static("ScreenShotListenBegin", OnIPhoneOnly("screenShot"))
         .Static("ScreenShotListenEnd", OnIPhoneOnly("unScreenShot"));
 
-    ios.Static("BaiduYuyinStart", Passes<Text>("baiduYuyinStart"))
+    ios.Static("BaiduYuyinStart", Passes<Text>("baiduYuyinStart"), {"pcmPath"})
         .Static("BaiduYuyinStop", Passes("baiduYuyinStop"))
         .Static("BaiduYuyinCancel", Passes("baiduYuyinCancel"))
-        .Static("StringCopy", Passes<Text>("copyStr"))
-        .Static("KeyboardStateToChat", Passes<bool>("changeKeyboardStateToChat"))
+        .Static("StringCopy", Passes<Text>("copyStr"), {"text"})
+        .Static("KeyboardStateToChat", Passes<bool>("changeKeyboardStateToChat"), {"inChat"})
         .Static("CloseKeyBoard", Passes("EngineKeyboard_Hide"));
 
-    ios.Static("ShowWeb", ShowWeb)
-        .Static("StudyVedio", Passes<Text>("playMovie"))
-        .Static("DownIpa", Passes<Text>("instertApp"))
-        .Static("SendSMS", Passes<Text, Text>("sendMessage"))
+    ios.Static("ShowWeb", ShowWeb, {"iconPath", "url", "title", "description", "flag"})
+        .Static("StudyVedio", Passes<Text>("playMovie"), {"url"})
+        .Static("DownIpa", Passes<Text>("instertApp"), {"path"})
+        .Static("SendSMS", Passes<Text, Text>("sendMessage"), {"phone", "text"})
         .Static("GetWebValue", Gives("GetCachedSchemeInfo"));
 
     // An iPhone pays through Apple alone.
-    for (const char* name : {"WeChatfq", "Alifq", "ShowfqWeb"}) ios.Static(name, [](LuaVarargs) {});
+    for (const char* name : {"WeChatfq", "Alifq", "ShowfqWeb"}) ios.Static(name, [](LuaVarargs) {}, {"arguments"});
 }
 
 }  // namespace torvane

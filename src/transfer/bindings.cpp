@@ -33,8 +33,9 @@ void BindTransfer(ScriptSurface& surface) {
     const auto host = surface.Host();
     host.Class<ImageUploadManager>("ImageUploadManager")
         .StaticProperty("Instance", [] { return Unowned(ImageUploadManager::Instance()); })
-        .Method("UploadFile", &UploadImage)
-        .Method("UploadFile", &UploadImageWithProgress);
+        .Method("UploadFile", &UploadImage, {"serverUrl", "localPath", "toFileName", "onComplete", "onError", "param"})
+        .Method("UploadFile", &UploadImageWithProgress,
+                {"serverUrl", "localPath", "toFileName", "onComplete", "onProgress", "onError", "param", "timeout"});
 
     host.Statics("FileUploadManager")
         .Static("UploadFile", &FileUploadManager::UploadFile,

@@ -52,14 +52,15 @@ T* GetOrAdd(SceneObject* object) {
 void BindEventTriggerListener(const ScriptSurface::Space& host) {
     using Listener = EventTriggerListener;
     auto listener = host.Class<Listener, EventTrigger>("EventTriggerListener");
-    listener.Static("Get", &GetOrAdd<Listener>)
+    listener.Static("Get", &GetOrAdd<Listener>, {"object"})
         .Field("HoldClickSecond", &Listener::HoldClickSecond)
-        .Method("SetHoldSecond", &Listener::SetHoldSecond);
+        .Method("SetHoldSecond", &Listener::SetHoldSecond, {"seconds"});
 
     // The properties of a destroyed listener read as empty, so their getters take a handle.
     for (const EventNames& names : ListenerEvents) {
         const Event event = names.event;
-        listener.Method(names.entry, [event](Listener& self, const LuaValue& /*record*/) { self.Raise(event); });
+        listener.Method(names.entry, [event](Listener& self, const LuaValue& /*record*/) { self.Raise(event); },
+                        {"record"});
         listener.Property(
             names.action, [event](Ref<Listener> self) { return self ? self->GetAction(event) : nullptr; },
             [event](Listener& self, Listener::ObjectAction action) { self.SetAction(event, std::move(action)); });
@@ -84,14 +85,14 @@ void BindValueListeners(const ScriptSurface::Space& host) {
     host.Class<SliderEventListener, Component>("SliderEventListener")
         .Field("LuaCallBack", &SliderEventListener::LuaCallBack);
 
-    host.Statics("InputFieldEventTriggerListener").Static("Get", &GetOrAdd<InputFieldEventListener>);
-    host.Statics("ButtonEventTriggerListener").Static("Get", &GetOrAdd<ButtonEventListener>);
-    host.Statics("ScrollRectEventTriggerListener").Static("Get", &GetOrAdd<ScrollRectEventListener>);
-    host.Statics("DropdownEventTriggerListener").Static("Get", &GetOrAdd<DropdownEventListener>);
-    host.Statics("SliderEventTriggerListener").Static("Get", &GetOrAdd<SliderEventListener>);
-    host.Statics("DragEventTriggerListener").Static("Get", &GetOrAdd<DragListener>);
-    host.Statics("PageViewEventTriggerListener").Static("Get", &GetOrAdd<PageView>);
-    host.Statics("CanvasGroupAdd").Static("Get", &GetOrAdd<CanvasGroup>);
+    host.Statics("InputFieldEventTriggerListener").Static("Get", &GetOrAdd<InputFieldEventListener>, {"object"});
+    host.Statics("ButtonEventTriggerListener").Static("Get", &GetOrAdd<ButtonEventListener>, {"object"});
+    host.Statics("ScrollRectEventTriggerListener").Static("Get", &GetOrAdd<ScrollRectEventListener>, {"object"});
+    host.Statics("DropdownEventTriggerListener").Static("Get", &GetOrAdd<DropdownEventListener>, {"object"});
+    host.Statics("SliderEventTriggerListener").Static("Get", &GetOrAdd<SliderEventListener>, {"object"});
+    host.Statics("DragEventTriggerListener").Static("Get", &GetOrAdd<DragListener>, {"object"});
+    host.Statics("PageViewEventTriggerListener").Static("Get", &GetOrAdd<PageView>, {"object"});
+    host.Statics("CanvasGroupAdd").Static("Get", &GetOrAdd<CanvasGroup>, {"object"});
 }
 
 void BindPanels(const ScriptSurface::Space& host) {
@@ -104,16 +105,16 @@ void BindPanels(const ScriptSurface::Space& host) {
     host.Statics("UpdateTip")
         .Static("Init", &UpdateTip::Init, {"container"})
         .Static("Tip", &UpdateTip::Tip, {"tip", "sureHandler", "cancelHandler"})
-        .Static("TipNet", &UpdateTip::TipNet)
+        .Static("TipNet", &UpdateTip::TipNet, {"tip", "sureHandler"})
         .Static("Hide", &UpdateTip::Hide);
     host.Statics("ConnectTip")
         .Static("Init", &ConnectTip::Init, {"container"})
-        .Static("TipNet", &ConnectTip::TipNet)
+        .Static("TipNet", &ConnectTip::TipNet, {"sureHandler"})
         .Static("Hide", &ConnectTip::Hide);
     host.Statics("Version")
         .Static("Init", &Version::Init, {"container"})
         .Static("ShowVersion", &Version::ShowVersion, {"number"})
-        .Static("ShowVersion", [](int64_t number) { Version::ShowVersion(std::to_string(number)); });
+        .Static("ShowVersion", [](int64_t number) { Version::ShowVersion(std::to_string(number)); }, {"number"});
     host.Statics("LocalDataManager")
         .Static("SaveLastLoginAccount", &LocalDataManager::SaveLastLoginAccount, {"account"})
         .Static("GetLastAccount", &LocalDataManager::GetLastAccount);

@@ -54,7 +54,7 @@ void BindHierarchy(UtilClass util) {
                 {"object", "parent"})
         .Static("SetToFirst", [](Node self) { self.transform.SetAsFirstSibling(); }, {"object"})
         .Static("SetToLast", [](Node self) { self.transform.SetAsLastSibling(); }, {"object"})
-        .Static("TestRect", [](Node ts) { Util::TestRect(RectOf(ts)); });
+        .Static("TestRect", [](Node ts) { Util::TestRect(RectOf(ts)); }, {"element"});
 }
 
 void BindScreen(UtilClass util) {
@@ -74,17 +74,20 @@ void BindScreen(UtilClass util) {
 void BindFonts(UtilClass util) {
     util.Static("GetTextWidth", &Util::GetTextWidth, {"text", "message"})
         .Static("ApplyRuntimeChineseFont",
-                [](Ref<Text> label, LuaValue) { Util::ApplyRuntimeChineseFont(label.Get()); })
+                [](Ref<Text> label, LuaValue) { Util::ApplyRuntimeChineseFont(label.Get()); }, {"label", "font"})
         .Static("ApplyRuntimeChineseFont",
-                [](Ref<TextMesh> label, LuaValue) { Util::ApplyRuntimeChineseFont(label.Get()); })
-        .Static("SetRuntimeButtonLabel", [](NodeIfAny root, std::optional<std::string_view> caption, bool visible) {
-            Util::SetRuntimeButtonLabel(root.transform, caption.value_or(""), visible);
-        });
+                [](Ref<TextMesh> label, LuaValue) { Util::ApplyRuntimeChineseFont(label.Get()); }, {"label", "font"})
+        .Static("SetRuntimeButtonLabel",
+                [](NodeIfAny root, std::optional<std::string_view> caption, bool visible) {
+                    Util::SetRuntimeButtonLabel(root.transform, caption.value_or(""), visible);
+                },
+                {"root", "caption", "visible"});
 }
 
 void BindMaterials(UtilClass util) {
     util.Static("CreateRenderTexture",
-                [](int width, int height, int depth) { return std::make_shared<RenderTexture>(width, height, depth); })
+                [](int width, int height, int depth) { return std::make_shared<RenderTexture>(width, height, depth); },
+                {"width", "height", "depth"})
         .Static("SetImageMaterial", &Util::SetImageMaterial, {"texture"})
         .Static("SetMaterialTest", &Util::SetMaterialTest, {"image", "texture"})
         .Static("ChangeColor1", &Util::ChangeColor1, {"uvx", "uvy", "meshRenderer", "r", "g", "b", "a"})
@@ -93,7 +96,8 @@ void BindMaterials(UtilClass util) {
         .Static("PlaySound",
                 [](Ref<SceneObject> go, std::shared_ptr<AudioClip> clip, bool loop, float delty, float volume) {
                     return &Util::PlaySound(go.Get(), std::move(clip), loop, delty, volume);
-                })
+                },
+                {"object", "clip", "loop", "delay", "volume"})
         .Static("StopSound", &Util::StopSound, {"object"});
 }
 

@@ -66,12 +66,12 @@ void BindGridList(Space host) {
         .Field("SpacingSize", &Grid::SpacingSize)
         .Field("ColumnCount", &Grid::ColumnCount)
         .Field("RenderGO", &Grid::RenderGO)
-        .Method("InitRendererList", &Grid::InitRendererList)
-        .Method("SetDataProvider", &Grid::SetDataProvider)
+        .Method("InitRendererList", &Grid::InitRendererList, {"onSelect", "onUpdateData"})
+        .Method("SetDataProvider", &Grid::SetDataProvider, {"data"})
         .Method("GetDataProvider", &Grid::GetDataProvider)
         .Method("RefreshDataProvider", &Grid::RefreshDataProvider)
-        .Method("LocateRenderItemAtTarget", &Grid::LocateRenderItemAtTarget)
-        .Method("LocateRenderItemAtIndex", &Grid::LocateRenderItemAtIndex)
+        .Method("LocateRenderItemAtTarget", &Grid::LocateRenderItemAtTarget, {"target", "delay"})
+        .Method("LocateRenderItemAtIndex", &Grid::LocateRenderItemAtIndex, {"index", "delay"})
         .Method("GetBlockSizeX", &Grid::GetBlockSizeX)
         .Method("GetBlockSizeY", &Grid::GetBlockSizeY);
 }
@@ -150,7 +150,7 @@ void BindChat(Space host) {
         .Method("CleanAllText", &ChatInputBox::CleanAllText)
         .Method("PutLight", &ChatInputBox::PutLight);
     host.Class<KeyBoard, ChatInputBox>("KeyBoard").Method("CleanLight", &KeyBoard::CleanLight);
-    host.Class<KeyBoardRich, ChatInputBox>("KeyBoardRich").Method("CleanLight", &KeyBoardRich::CleanLight);
+    host.Class<KeyBoardRich, ChatInputBox>("KeyBoardRich").Method("CleanLight", &KeyBoardRich::CleanLight, {"flag"});
 
     host.Class<RichText, Text>("RichText")
         .Static("IsLayoutMarker", &RichText::IsLayoutMarker, {"name"})
@@ -161,7 +161,8 @@ void BindChat(Space host) {
                         vertices.push_back({position});
                     const auto ends = RichText::TryGetTextEndpoints(vertices);
                     return std::tuple(ends.has_value(), ends ? ends->start : Vector2(0), ends ? ends->end : Vector2(0));
-                })
+                },
+                {"positions"})
         .Method("InputDataInit", &RichText::InputDataInit, {"onInputHeight", "onCaret"})
         .Method("ShowDataInit", &RichText::ShowDataInit, {"onStart", "onEnd"})
         .Method("FromDataInit", &RichText::FromDataInit, {"flag"})
@@ -190,28 +191,35 @@ auto Starter(void (TweenExp::*method)(Args...)) {
 void BindTweens(Space host) {
     auto starters = host.Statics("LuaTweenManager");
     auto tween = host.Class<TweenExp>("TweenExp");
-    const auto add = [&](const char* starter, const char* name, auto method) {
-        starters.Static(starter, Starter(method));
-        tween.Method(name, method);
+    // A starter takes the tween's parameters and then the function that is called when it ends.
+    const auto add = [&](const char* starter, const char* name, auto method, std::string_view to) {
+        starters.Static(starter, Starter(method), {"target", to, "duration", "onComplete"});
+        tween.Method(name, method, {"target", to, "duration"});
     };
-    add("MoveToByVector3", "MoveXYZ", &TweenExp::MoveXYZ);
-    add("MoveX", "MoveLocalX", &TweenExp::MoveLocalX);
-    add("MoveY", "MoveLocalY", &TweenExp::MoveLocalY);
-    add("MoveRectX", "MoveRectLocalX", &TweenExp::MoveLocalX);
-    add("MoveRectY", "MoveRectLocalY", &TweenExp::MoveLocalY);
-    add("DoLocalJump", "DoLocalJump", &TweenExp::DoLocalJump);
-    add("DoLocalMove", "DoLocalMove", &TweenExp::MoveXYZ);
-    add("DoLocalRotation", "DoLocalRotation", &TweenExp::DoLocalRotation);
-    add("DoLocalScale", "DoLocalScale", &TweenExp::DoLocalScale);
-    add("DoMove", "DoMove", &TweenExp::DoMove);
+    add("MoveToByVector3", "MoveXYZ", &TweenExp::MoveXYZ, "position");
+    add("MoveX", "MoveLocalX", &TweenExp::MoveLocalX, "x");
+    add("MoveY", "MoveLocalY", &TweenExp::MoveLocalY, "y");
+    add("MoveRectX", "MoveRectLocalX", &TweenExp::MoveLocalX, "x");
+    add("MoveRectY", "MoveRectLocalY", &TweenExp::MoveLocalY, "y");
+    add("DoLocalMove", "DoLocalMove", &TweenExp::MoveXYZ, "position");
+    add("DoLocalRotation", "DoLocalRotation", &TweenExp::DoLocalRotation, "rotation");
+    add("DoLocalScale", "DoLocalScale", &TweenExp::DoLocalScale, "scale");
+    add("DoMove", "DoMove", &TweenExp::DoMove, "position");
+    starters.Static("DoLocalJump", Starter(&TweenExp::DoLocalJump),
+                    {"target", "position", "power", "duration", "onComplete"});
+    tween.Method("DoLocalJump", &TweenExp::DoLocalJump, {"target", "position", "power", "duration"});
 
     starters.Static("MoveToByXYZ",
                     [](Transform& target, float x, float y, float z, float duration, LuaFunctionHandle done) {
                         return Starter(&TweenExp::MoveXYZ)(target, {x, y, z}, duration, std::move(done));
-                    });
+                    },
+                    {"target", "x", "y", "z", "duration", "onComplete"});
     tween.Constructor([] { return std::make_shared<TweenExp>(); })
-        .Method("MoveXYZ", [](TweenExp& self, Transform& target, float x, float y, float z,
-                              float duration) { self.MoveXYZ(target, {x, y, z}, duration); })
+        .Method("MoveXYZ",
+                [](TweenExp& self, Transform& target, float x, float y, float z, float duration) {
+                    self.MoveXYZ(target, {x, y, z}, duration);
+                },
+                {"target", "x", "y", "z", "duration"})
         .Method("Stop", &TweenExp::Stop)
         .Field("luaHandler", &TweenExp::luaHandler);
 }
