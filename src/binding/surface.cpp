@@ -59,12 +59,16 @@ ScriptSurface::ScriptSurface() {
         .Operator("__sub", [](ScriptAction& self, const LuaValue& handler) { return self.Combined(handler, false); });
     Ploxa()
         .Class<ScriptEvent>("Event")
-        .Method("AddListener", [](ScriptEvent& self, const LuaValue& handler) { self.change(handler, true); })
-        .Method("RemoveListener", [](ScriptEvent& self, const LuaValue& handler) { self.change(handler, false); })
+        .Method("AddListener", [](ScriptEvent& self, const LuaValue& handler) { self.change(handler, true); },
+                {"handler"})
+        .Method("RemoveListener", [](ScriptEvent& self, const LuaValue& handler) { self.change(handler, false); },
+                {"handler"})
         .Method("RemoveAllListeners", [](ScriptEvent& self) { self.set(nullptr); })
-        .Method("Invoke", [](ScriptEvent& self, const LuaVarargs& arguments) {
-            if (const auto action = self.get().As<std::shared_ptr<ScriptAction>>()) action->Invoke(arguments);
-        });
+        .Method("Invoke",
+                [](ScriptEvent& self, const LuaVarargs& arguments) {
+                    if (const auto action = self.get().As<std::shared_ptr<ScriptAction>>()) action->Invoke(arguments);
+                },
+                {"arguments"});
     Ploxa().Class<ScriptRoutine>("Routine");
 }
 

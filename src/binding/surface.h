@@ -139,21 +139,21 @@ public:
     explicit ClassBuilder(ClassInfo& info) : info(info) {}
 
     // Calling the class constructs: with one of T's constructors, or with a function that returns the new instance.
+    // `parameters` names those that scripts pass, for the documents.
     template <class... Args>
-    ClassBuilder& Constructor() {
+    ClassBuilder& Constructor(std::initializer_list<std::string_view> parameters = {}) {
         if (info.kind == ClassInfo::Kind::Value) {
             if constexpr (std::is_trivially_destructible_v<T> && std::is_copy_constructible_v<T>) {
-                return Constructor([](Args... arguments) { return T(arguments...); });
+                return Constructor([](Args... arguments) { return T(arguments...); }, parameters);
             }
         }
-        return Constructor([](Args... arguments) { return std::make_shared<T>(arguments...); });
+        return Constructor([](Args... arguments) { return std::make_shared<T>(arguments...); }, parameters);
     }
     template <class F>
-    ClassBuilder& Constructor(F function) {
-        return Add(Kind::Constructor, "", std::move(function));
+    ClassBuilder& Constructor(F function, std::initializer_list<std::string_view> parameters = {}) {
+        return Add(Kind::Constructor, "", std::move(function), parameters);
     }
 
-    // `parameters` names those that scripts pass, for the documents.
     template <class F>
     ClassBuilder& Method(std::string_view name, F function, std::initializer_list<std::string_view> parameters = {}) {
         return Add(Kind::Method, name, std::move(function), parameters);

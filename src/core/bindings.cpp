@@ -204,8 +204,9 @@ void BindTimers(ScriptSurface& surface) {
 void BindDateTime(ScriptSurface& surface) {
     surface.System()
         .Value<DateTime>("DateTime")
-        .Constructor([](int year, int month, int day) { return DateTime(year, month, day); })
-        .Constructor([](int y, int mo, int d, int h, int mi, int s) { return DateTime(y, mo, d, h, mi, s); })
+        .Constructor([](int year, int month, int day) { return DateTime(year, month, day); }, {"year", "month", "day"})
+        .Constructor([](int y, int mo, int d, int h, int mi, int s) { return DateTime(y, mo, d, h, mi, s); },
+                     {"year", "month", "day", "hour", "minute", "second"})
         .StaticProperty("Now", &Util::SystemDateTimeNow)
         .StaticProperty("UtcNow", &Util::SystemDateTimeUtcNow)
         .Property("Year", &DateTime::Year)

@@ -73,18 +73,24 @@ void BindManager(const ScriptSurface::Space& host) {
                    OptionalText update, OptionalText fixedUpdate, OptionalText lateUpdate) {
                     self.ConfigureLua(loader, module, function, update.value_or(""), fixedUpdate.value_or(""),
                                       lateUpdate.value_or(""));
-                })
+                },
+                {"loader", "module", "function", "update", "fixedUpdate", "lateUpdate"})
         .Method("ConfigureGameLua",
-                [](LuaManager& self, std::shared_ptr<ILuaModuleCatalog> catalog) { self.ConfigureGameLua(catalog); })
-        .Method("ConfigureGameLua", [](LuaManager& self, std::shared_ptr<ILuaModuleCatalog> catalog,
-                                       OptionalText hostModule) { self.ConfigureGameLua(catalog, hostModule); })
+                [](LuaManager& self, std::shared_ptr<ILuaModuleCatalog> catalog) { self.ConfigureGameLua(catalog); },
+                {"catalog"})
+        .Method("ConfigureGameLua",
+                [](LuaManager& self, std::shared_ptr<ILuaModuleCatalog> catalog, OptionalText hostModule) {
+                    self.ConfigureGameLua(catalog, hostModule);
+                },
+                {"catalog", "hostModule"})
         .Method("InitStart", &LuaManager::InitStart)
-        .Method("DoFile", &LuaManager::DoFile)
-        .Method("CallFunction", &CallFunction)
+        .Method("DoFile", &LuaManager::DoFile, {"name"})
+        .Method("CallFunction", &CallFunction, {"name", "arguments"})
         .Method("CallFunctionNoReturn",
                 [](LuaManager& self, std::string_view name, LuaVarargs args) {
                     return self.CallFunction(name, args.values).has_value();
-                })
+                },
+                {"name", "arguments"})
         .Method("LuaGC", &LuaManager::LuaGC)
         .Method("Close", &LuaManager::Close)
         .Property("CachedFunctionCount", &LuaManager::CachedFunctionCount)
@@ -93,17 +99,19 @@ void BindManager(const ScriptSurface::Space& host) {
         .Property("MissingFunctionCount", &LuaManager::MissingFunctionCount)
         .Property("FailedFunctionCallCount", &LuaManager::FailedFunctionCallCount);
 
-    host.Statics("Util").Static("CallMethod", [](std::string module, std::string func, std::optional<LuaValues> args) {
-        LuaManager* manager = LuaManager::Instance();
-        return manager ? CallFunction(*manager, module + "." + func, args) : std::nullopt;
-    });
+    host.Statics("Util").Static("CallMethod",
+                                [](std::string module, std::string func, std::optional<LuaValues> args) {
+                                    LuaManager* manager = LuaManager::Instance();
+                                    return manager ? CallFunction(*manager, module + "." + func, args) : std::nullopt;
+                                },
+                                {"module", "function", "arguments"});
 
     host.Class<ScriptRegistration>("LuaCallbackRegistration").Method("Dispose", [](ScriptRegistration& self) {
         self.registration.Dispose();
     });
     host.Class<LuaCallbackLifetime>("LuaCallbackLifetime")
-        .Method("Register", &RegisterForScript<&LuaCallbackLifetime::Register>)
-        .Method("RegisterAccount", &RegisterForScript<&LuaCallbackLifetime::RegisterAccount>)
+        .Method("Register", &RegisterForScript<&LuaCallbackLifetime::Register>, {"detach", "expired"})
+        .Method("RegisterAccount", &RegisterForScript<&LuaCallbackLifetime::RegisterAccount>, {"detach", "expired"})
         .Method("PruneExpired", &LuaCallbackLifetime::PruneExpired)
         .Method("ResetAccount", &LuaCallbackLifetime::ResetAccount)
         .Method("Dispose", &LuaCallbackLifetime::Dispose)
@@ -115,17 +123,18 @@ void BindManager(const ScriptSurface::Space& host) {
 
 void BindWaits(ScriptSurface& surface) {
     const auto ploxa = surface.Ploxa();
-    ploxa.Value<SecondsWait>("WaitForSeconds").Constructor([](float seconds) { return SecondsWait{seconds}; });
+    ploxa.Value<SecondsWait>("WaitForSeconds")
+        .Constructor([](float seconds) { return SecondsWait{seconds}; }, {"seconds"});
     ploxa.Value<FixedUpdateWait>("WaitForFixedUpdate").Constructor([] { return FixedUpdateWait(); });
     ploxa.Value<EndOfFrameWait>("WaitForEndOfFrame").Constructor([] { return EndOfFrameWait(); });
 
     surface.Host()
         .Class<LuaEngineCoroutineBridge>("LuaEngineCoroutineBridge")
-        .Method("Yield", &LuaEngineCoroutineBridge::Yield)
-        .Method("Seconds", &LuaEngineCoroutineBridge::Seconds)
-        .Method("Fixed", &LuaEngineCoroutineBridge::Fixed)
-        .Method("EndFrame", &LuaEngineCoroutineBridge::EndFrame)
-        .Method("Stop", &LuaEngineCoroutineBridge::Stop)
+        .Method("Yield", &LuaEngineCoroutineBridge::Yield, {"wait", "resume"})
+        .Method("Seconds", &LuaEngineCoroutineBridge::Seconds, {"seconds", "resume"})
+        .Method("Fixed", &LuaEngineCoroutineBridge::Fixed, {"resume"})
+        .Method("EndFrame", &LuaEngineCoroutineBridge::EndFrame, {"resume"})
+        .Method("Stop", &LuaEngineCoroutineBridge::Stop, {"id"})
         .Method("CancelAll", &LuaEngineCoroutineBridge::CancelAll)
         .Method("Dispose", &LuaEngineCoroutineBridge::Dispose)
         .Property("PendingCount", &LuaEngineCoroutineBridge::PendingCount)
@@ -142,18 +151,21 @@ void BindLua(ScriptSurface& surface) {
     host.Statics("LuaProjectLibraries")
         .Static("Register", [] { RunningRuntime().InstallProjectLibraries(); })
         .Static("GetTimestamp", &LuaProjectLibraries::GetTimestamp);
-    host.Statics("LuaPhysicsCompatibility").Static("RaycastWithHit", [](Ray ray) {
-        const auto hit = Physics::Raycast(ray);
-        return std::pair(hit.has_value(), hit.value_or(RaycastHit()));
-    });
-    host.Statics("EngineObjectLuaExtensions").Static("GetInstanceID", [](Object& object) {
-        return object.GetInstanceID();
-    });
+    host.Statics("LuaPhysicsCompatibility")
+        .Static("RaycastWithHit",
+                [](Ray ray) {
+                    const auto hit = Physics::Raycast(ray);
+                    return std::pair(hit.has_value(), hit.value_or(RaycastHit()));
+                },
+                {"ray"});
+    host.Statics("EngineObjectLuaExtensions")
+        .Static("GetInstanceID", [](Object& object) { return object.GetInstanceID(); }, {"object"});
     host.Statics("LuaHelper")
-        .Static("GetType", &GetType)
-        .Static("OnCallLuaFunc", &OnCallLuaFunc<Bytes>)
-        .Static("OnCallLuaFunc", &OnCallLuaFunc<LuaValues>)
-        .Static("OnJsonCallFunc", [](const LuaValue& data, const LuaFunctionHandle& function) { function(data); });
+        .Static("GetType", &GetType, {"name"})
+        .Static("OnCallLuaFunc", &OnCallLuaFunc<Bytes>, {"data", "function"})
+        .Static("OnCallLuaFunc", &OnCallLuaFunc<LuaValues>, {"data", "function"})
+        .Static("OnJsonCallFunc", [](const LuaValue& data, const LuaFunctionHandle& function) { function(data); },
+                {"data", "function"});
 }
 
 }  // namespace torvane

@@ -16,7 +16,7 @@ int64_t Counter() {
 
 void BindByteBuffer(const ScriptSurface::Space& host) {
     host.Class<ByteBuffer>("ByteBuffer")
-        .Constructor([](std::optional<Bytes> data) { return std::make_shared<ByteBuffer>(std::move(data)); })
+        .Constructor([](std::optional<Bytes> data) { return std::make_shared<ByteBuffer>(std::move(data)); }, {"data"})
         .Static("CreateNetworkPackage", &ByteBuffer::CreateNetworkPackage,
                 {"protocolVersion", "requestType", "codecType", "commandId", "requestId", "timeout", "isEncoded",
                  "content"})

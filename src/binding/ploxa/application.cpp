@@ -28,7 +28,7 @@ void BindApplication(const ScriptSurface::Space& ploxa) {
         .StaticProperty("RunInBackground", &Application::RunInBackground, &Application::SetRunInBackground)
         .StaticProperty("IsFocused", &Application::IsFocused)
         .StaticProperty("InternetReachability", &Application::InternetReachability)
-        .Static("OpenURL", &Application::OpenURL)
+        .Static("OpenURL", &Application::OpenURL, {"url"})
         .Static("Quit", &Application::Quit);
 
     ploxa.Statics("Time")
@@ -43,16 +43,19 @@ void BindApplication(const ScriptSurface::Space& ploxa) {
 
     using Key = std::string_view;
     ploxa.Statics("Preferences")
-        .Static("HasKey", &Preferences::HasKey)
-        .Static("GetInt", [](Key key, std::optional<int> other) { return Preferences::GetInt(key, other.value_or(0)); })
+        .Static("HasKey", &Preferences::HasKey, {"key"})
+        .Static("GetInt", [](Key key, std::optional<int> other) { return Preferences::GetInt(key, other.value_or(0)); },
+                {"key", "other"})
         .Static("GetFloat",
-                [](Key key, std::optional<float> other) { return Preferences::GetFloat(key, other.value_or(0)); })
+                [](Key key, std::optional<float> other) { return Preferences::GetFloat(key, other.value_or(0)); },
+                {"key", "other"})
         .Static("GetString",
-                [](Key key, std::optional<Key> other) { return Preferences::GetString(key, other.value_or("")); })
-        .Static("SetInt", &Preferences::SetInt)
-        .Static("SetFloat", &Preferences::SetFloat)
-        .Static("SetString", &Preferences::SetString)
-        .Static("DeleteKey", &Preferences::DeleteKey)
+                [](Key key, std::optional<Key> other) { return Preferences::GetString(key, other.value_or("")); },
+                {"key", "other"})
+        .Static("SetInt", &Preferences::SetInt, {"key", "value"})
+        .Static("SetFloat", &Preferences::SetFloat, {"key", "value"})
+        .Static("SetString", &Preferences::SetString, {"key", "value"})
+        .Static("DeleteKey", &Preferences::DeleteKey, {"key"})
         .Static("Save", &Preferences::Save);
 }
 
@@ -95,14 +98,14 @@ void BindInput(const ScriptSurface::Space& ploxa) {
         .ReadOnlyField("Phase", &Touch::phase);
     ploxa.Statics("Input")
         .StaticProperty("MousePosition", &Input::MousePosition)
-        .Static("GetMouseButton", &Input::GetMouseButton)
-        .Static("GetMouseButtonDown", &Input::GetMouseButtonDown)
-        .Static("GetMouseButtonUp", &Input::GetMouseButtonUp)
-        .Static("GetKey", &Input::GetKey)
-        .Static("GetKeyDown", &Input::GetKeyDown)
-        .Static("GetKeyUp", &Input::GetKeyUp)
+        .Static("GetMouseButton", &Input::GetMouseButton, {"button"})
+        .Static("GetMouseButtonDown", &Input::GetMouseButtonDown, {"button"})
+        .Static("GetMouseButtonUp", &Input::GetMouseButtonUp, {"button"})
+        .Static("GetKey", &Input::GetKey, {"key"})
+        .Static("GetKeyDown", &Input::GetKeyDown, {"key"})
+        .Static("GetKeyUp", &Input::GetKeyUp, {"key"})
         .StaticProperty("TouchCount", &Input::TouchCount)
-        .Static("GetTouch", &Input::GetTouch);
+        .Static("GetTouch", &Input::GetTouch, {"index"});
 }
 
 }  // namespace

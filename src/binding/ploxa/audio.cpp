@@ -19,7 +19,7 @@ void BindPloxaAudio(ScriptSurface& surface) {
         .Property("Loop", &AudioSource::Loop, &AudioSource::SetLoop)
         .Property("IsPlaying", &AudioSource::IsPlaying)
         .Method("Play", &AudioSource::Play)
-        .Method("PlayDelayed", &AudioSource::PlayDelayed)
+        .Method("PlayDelayed", &AudioSource::PlayDelayed, {"seconds"})
         .Method("Stop", &AudioSource::Stop);
 }
 

@@ -14,14 +14,14 @@ void BindPloxaBundles(ScriptSurface& surface) {
         .Property("Text", &TextAsset::Text)
         .Property("Bytes", &TextAsset::GetBytes);
     ploxa.Class<AssetBundle, Object>("AssetBundle")
-        .Method("LoadTemplate", &AssetBundle::LoadTemplate)
+        .Method("LoadTemplate", &AssetBundle::LoadTemplate, {"name"})
         .Method("LoadAllSprites", &AssetBundle::LoadAllSprites)
-        .Method("Unload", &AssetBundle::Unload);
+        .Method("Unload", &AssetBundle::Unload, {"unloadAll"});
     ploxa.Statics("Resources")
-        .Static("LoadTexture", &Resources::Load<Texture2D>)
-        .Static("LoadSprite", &Resources::Load<Sprite>)
-        .Static("LoadMaterial", &Resources::Load<Material>)
-        .Static("LoadText", &Resources::Load<TextAsset>)
+        .Static("LoadTexture", &Resources::Load<Texture2D>, {"name"})
+        .Static("LoadSprite", &Resources::Load<Sprite>, {"name"})
+        .Static("LoadMaterial", &Resources::Load<Material>, {"name"})
+        .Static("LoadText", &Resources::Load<TextAsset>, {"name"})
         .Static("UnloadUnusedAssets", &Resources::UnloadUnusedAssets);
 }
 

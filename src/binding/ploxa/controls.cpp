@@ -29,7 +29,8 @@ void BindEvents(Space ploxa) {
         .Field("Dragging", &EventData::dragging);
     ploxa.Class<EventSystem, Component>("EventSystem")
         .StaticProperty("Current", &EventSystem::Current)
-        .Static("Raycast", [](Vector2 screenPoint) { return EventSystem::Raycast(screenPoint).object; })
+        .Static("Raycast", [](Vector2 screenPoint) { return EventSystem::Raycast(screenPoint).object; },
+                {"screenPoint"})
         .Property("Selected", &EventSystem::Selected, &EventSystem::SetSelected);
 
     ploxa.Enum<EventType>("EventType", {{"PointerEnter", EventType::PointerEnter},
@@ -46,9 +47,13 @@ void BindEvents(Space ploxa) {
                                         {"Deselect", EventType::Deselect},
                                         {"UpdateSelected", EventType::UpdateSelected},
                                         {"Submit", EventType::Submit}});
-    ploxa.Class<EventTrigger, Component>("EventTrigger").Method("On", [](EventTrigger& self, EventType type) {
-        return ScriptEvent::Of([owner = Ref(self), type]() -> EventTrigger::Handler& { return owner->On(type); });
-    });
+    ploxa.Class<EventTrigger, Component>("EventTrigger")
+        .Method("On",
+                [](EventTrigger& self, EventType type) {
+                    return ScriptEvent::Of(
+                        [owner = Ref(self), type]() -> EventTrigger::Handler& { return owner->On(type); });
+                },
+                {"type"});
 }
 
 void BindChoices(Space ploxa) {

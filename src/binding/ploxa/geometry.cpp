@@ -34,9 +34,9 @@ ClassBuilder<V> BindVector(const ScriptSurface::Space& ploxa, std::string_view n
         .Constant("One", V(1))
         .Property("Magnitude", [](V v) { return glm::length(v); })
         .Property("Normalized", [](V v) { return glm::length(v) > 1e-6f ? glm::normalize(v) : V(0); })
-        .Static("Distance", [](V a, V b) { return glm::distance(a, b); })
-        .Static("Dot", [](V a, V b) { return glm::dot(a, b); })
-        .Static("Lerp", [](V a, V b, float t) { return glm::mix(a, b, glm::clamp(t, 0.0f, 1.0f)); })
+        .Static("Distance", [](V a, V b) { return glm::distance(a, b); }, {"a", "b"})
+        .Static("Dot", [](V a, V b) { return glm::dot(a, b); }, {"a", "b"})
+        .Static("Lerp", [](V a, V b, float t) { return glm::mix(a, b, glm::clamp(t, 0.0f, 1.0f)); }, {"a", "b", "t"})
         .Operator("__add", [](V a, V b) { return Finite(a + b); })
         .Operator("__sub", [](V a, V b) { return Finite(a - b); })
         .Operator("__mul", [](V v, float factor) { return Finite(v * factor); })
@@ -50,12 +50,13 @@ ClassBuilder<V> BindVector(const ScriptSurface::Space& ploxa, std::string_view n
 
 void BindPloxaGeometry(ScriptSurface& surface) {
     const auto ploxa = surface.Ploxa();
-    BindVector<Vector2>(ploxa, "Vector2").Constructor<float, float>();
+    BindVector<Vector2>(ploxa, "Vector2").Constructor<float, float>({"x", "y"});
     BindVector<Vector3>(ploxa, "Vector3")
-        .Constructor([](float x, float y, std::optional<float> z) { return Vector3(x, y, z.value_or(0)); })
+        .Constructor([](float x, float y, std::optional<float> z) { return Vector3(x, y, z.value_or(0)); },
+                     {"x", "y", "z"})
         .Field("z", &Vector3::z);
     ploxa.Value<Vector4>("Vector4")
-        .Constructor<float, float, float, float>()
+        .Constructor<float, float, float, float>({"x", "y", "z", "w"})
         .Field("x", &Vector4::x)
         .Field("y", &Vector4::y)
         .Field("z", &Vector4::z)
@@ -64,14 +65,15 @@ void BindPloxaGeometry(ScriptSurface& surface) {
 
     ploxa.Value<Quaternion>("Quaternion")
         .Constant("Identity", Quaternion(1, 0, 0, 0))
-        .Static("Euler", &FromEuler)
-        .Static("Euler", [](float x, float y, float z) { return FromEuler({x, y, z}); })
+        .Static("Euler", &FromEuler, {"angles"})
+        .Static("Euler", [](float x, float y, float z) { return FromEuler({x, y, z}); }, {"x", "y", "z"})
         .Property("EulerAngles", &ToEuler)
         .Operator("__mul", [](Quaternion a, Quaternion b) { return glm::normalize(a * b); })
         .Operator("__mul", [](Quaternion rotation, Vector3 v) { return Finite(rotation * v); });
 
     ploxa.Value<Color>("Color")
-        .Constructor([](float r, float g, float b, std::optional<float> a) { return Color{r, g, b, a.value_or(1)}; })
+        .Constructor([](float r, float g, float b, std::optional<float> a) { return Color{r, g, b, a.value_or(1)}; },
+                     {"r", "g", "b", "a"})
         .Field("r", &Color::r)
         .Field("g", &Color::g)
         .Field("b", &Color::b)
@@ -82,19 +84,19 @@ void BindPloxaGeometry(ScriptSurface& surface) {
         .Operator("__tostring", [](Color c) { return VectorText(Vector4(c.r, c.g, c.b, c.a)); });
 
     ploxa.Value<Rect>("Rect")
-        .Constructor<float, float, float, float>()
+        .Constructor<float, float, float, float>({"x", "y", "width", "height"})
         .Field("x", &Rect::x)
         .Field("y", &Rect::y)
         .Field("width", &Rect::width)
         .Field("height", &Rect::height)
         .Property("Size", &Rect::Size)
         .Property("Center", &Rect::Center)
-        .Method("Contains", &Rect::Contains)
-        .Method("Overlaps", &Rect::Overlaps)
+        .Method("Contains", &Rect::Contains, {"point"})
+        .Method("Overlaps", &Rect::Overlaps, {"other"})
         .Operator("__tostring", [](Rect r) { return VectorText(Vector4(r.x, r.y, r.width, r.height)); });
 
     ploxa.Value<Ray>("Ray")
-        .Constructor<Vector3, Vector3>()
+        .Constructor<Vector3, Vector3>({"origin", "direction"})
         .Field("Origin", &Ray::origin)
         .Field("Direction", &Ray::direction);
 }

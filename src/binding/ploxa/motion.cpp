@@ -12,8 +12,8 @@ void BindAnimation(const ScriptSurface::Space& ploxa) {
     ploxa.Class<Animator, Component>("Animator")
         .Field("Speed", &Animator::speed)
         .Property("CurrentClipName", &Animator::CurrentClipName)
-        .Method("GetBool", &Animator::GetBool)
-        .Method("SetBool", &Animator::SetBool);
+        .Method("GetBool", &Animator::GetBool, {"parameter"})
+        .Method("SetBool", &Animator::SetBool, {"parameter", "value"});
     ploxa.Class<ParticleSystem, Component>("ParticleSystem")
         .Field("StartSize", &ParticleSystem::startSize)
         .Field("StartColor", &ParticleSystem::startColor)
@@ -37,7 +37,7 @@ void BindPhysics(const ScriptSurface::Space& ploxa) {
         .Field("Mass", &Rigidbody::mass)
         .Field("Drag", &Rigidbody::drag)
         .Field("Velocity", &Rigidbody::velocity)
-        .Method("AddForce", &Rigidbody::AddForce);
+        .Method("AddForce", &Rigidbody::AddForce, {"force"});
 
     ploxa.Class<Collider2D, Component>("Collider2D")
         .Field("Offset", &Collider2D::offset)

@@ -20,24 +20,27 @@ void BindTextures(const ScriptSurface::Space& ploxa) {
         .Field("FilterMode", &Texture::filterMode)
         .Field("WrapMode", &Texture::wrapMode);
     ploxa.Class<Texture2D, Texture>("Texture2D")
-        .Constructor<int, int>()
-        .Constructor<int, int, TextureFormat>()
-        .Method("GetPixel", &Texture2D::GetPixel)
-        .Method("SetPixel", &Texture2D::SetPixel)
-        .Method("LoadImage", &Texture2D::LoadImage)
+        .Constructor<int, int>({"width", "height"})
+        .Constructor<int, int, TextureFormat>({"width", "height", "format"})
+        .Method("GetPixel", &Texture2D::GetPixel, {"x", "y"})
+        .Method("SetPixel", &Texture2D::SetPixel, {"x", "y", "color"})
+        .Method("LoadImage", &Texture2D::LoadImage, {"data"})
         .Method("EncodeToPNG", &Texture2D::EncodeToPNG)
         .Method("EncodeToJPG", [](Texture2D& self) { return self.EncodeToJPG(); })
-        .Method("EncodeToJPG", &Texture2D::EncodeToJPG)
-        .Method("ReadPixels", &Texture2D::ReadPixels);
+        .Method("EncodeToJPG", &Texture2D::EncodeToJPG, {"quality"})
+        .Method("ReadPixels", &Texture2D::ReadPixels, {"area"});
     ploxa.Class<RenderTexture, Texture>("RenderTexture")
-        .Constructor<int, int, int>()
+        .Constructor<int, int, int>({"width", "height", "depth"})
         .Property("Depth", &RenderTexture::Depth);
     ploxa.Class<Sprite, Object>("Sprite")
-        .Constructor<std::shared_ptr<Texture2D>>()
-        .Constructor([](std::shared_ptr<Texture2D> texture, Rect rect, std::optional<Vector2> pivot,
-                        std::optional<Vector4> border) {
-            return std::make_shared<Sprite>(texture, rect, pivot.value_or(Vector2(0.5f)), border.value_or(Vector4()));
-        })
+        .Constructor<std::shared_ptr<Texture2D>>({"texture"})
+        .Constructor(
+            [](std::shared_ptr<Texture2D> texture, Rect rect, std::optional<Vector2> pivot,
+               std::optional<Vector4> border) {
+                return std::make_shared<Sprite>(texture, rect, pivot.value_or(Vector2(0.5f)),
+                                                border.value_or(Vector4()));
+            },
+            {"texture", "rect", "pivot", "border"})
         .Property("Texture", &Sprite::GetTexture)
         .Property("Rect", &Sprite::GetRect)
         .Property("Pivot", &Sprite::Pivot)
@@ -45,19 +48,19 @@ void BindTextures(const ScriptSurface::Space& ploxa) {
 }
 
 void BindMaterials(const ScriptSurface::Space& ploxa) {
-    ploxa.Class<Shader, Object>("Shader").Static("Find", &Shader::Find);
+    ploxa.Class<Shader, Object>("Shader").Static("Find", &Shader::Find, {"name"});
     ploxa.Class<Material, Object>("Material")
-        .Constructor<std::shared_ptr<Shader>>()
+        .Constructor<std::shared_ptr<Shader>>({"shader"})
         .Property("Shader", &Material::GetShader)
         .Property("MainTexture", &Material::MainTexture, &Material::SetMainTexture)
-        .Method("GetFloat", &Material::GetFloat)
-        .Method("SetFloat", &Material::SetFloat)
-        .Method("GetColor", &Material::GetColor)
-        .Method("SetColor", &Material::SetColor)
-        .Method("GetTexture", &Material::GetTexture)
-        .Method("SetTexture", &Material::SetTexture)
-        .Method("GetTextureOffset", &Material::GetTextureOffset)
-        .Method("SetTextureOffset", &Material::SetTextureOffset);
+        .Method("GetFloat", &Material::GetFloat, {"name"})
+        .Method("SetFloat", &Material::SetFloat, {"name", "value"})
+        .Method("GetColor", &Material::GetColor, {"name"})
+        .Method("SetColor", &Material::SetColor, {"name", "value"})
+        .Method("GetTexture", &Material::GetTexture, {"name"})
+        .Method("SetTexture", &Material::SetTexture, {"name", "value"})
+        .Method("GetTextureOffset", &Material::GetTextureOffset, {"name"})
+        .Method("SetTextureOffset", &Material::SetTextureOffset, {"name", "value"});
 
     ploxa.Enum<FontStyle>("FontStyle", {{"Normal", FontStyle::Normal},
                                         {"Bold", FontStyle::Bold},
@@ -107,10 +110,10 @@ void BindCameras(const ScriptSurface::Space& ploxa) {
         .Property("Aspect", &Camera::Aspect, &Camera::SetAspect)
         .Property("PixelRect", &Camera::PixelRect)
         .Method("ResetAspect", &Camera::ResetAspect)
-        .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
-        .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
-        .Method("ScreenPointToRay", &Camera::ScreenPointToRay);
-    ploxa.Statics("ScreenCapture").Static("CaptureScreenshot", &ScreenCapture::CaptureScreenshot);
+        .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint, {"point"})
+        .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint, {"point"})
+        .Method("ScreenPointToRay", &Camera::ScreenPointToRay, {"point"});
+    ploxa.Statics("ScreenCapture").Static("CaptureScreenshot", &ScreenCapture::CaptureScreenshot, {"path"});
 }
 
 }  // namespace
