@@ -30,6 +30,33 @@ void PushPlain(lua_State* state, const LuaValue& value) {
     lua_pushnil(state);
 }
 
+void PushPlain(lua_State* state, const detail::PlainArgument& argument) {
+    switch (argument.kind) {
+        case detail::PlainArgument::Kind::Integer:
+            return lua_pushinteger(state, argument.integer);
+        case detail::PlainArgument::Kind::Number:
+            return lua_pushnumber(state, argument.number);
+        case detail::PlainArgument::Kind::Boolean:
+            return lua_pushboolean(state, argument.flag);
+    }
+}
+
+// Calls the function of `reference` with arguments that cannot fail to be pushed.
+template <class Argument>
+void CallPlain(detail::Machine& machine, int reference, std::span<const Argument> arguments, LuaResults* results) {
+    const int count = static_cast<int>(arguments.size());
+    detail::Entry entry(machine, count + 1);
+    lua_State* state = machine.main;
+    lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
+    for (const Argument& argument : arguments) PushPlain(state, argument);
+    machine.Call(entry.Handler(), count, results ? LUA_MULTRET : 0);
+    if (results) {
+        AddResults(*results, state, entry.Handler() + 1);
+    } else {
+        entry.Balanced();
+    }
+}
+
 }  // namespace
 
 LuaFunctionHandle::operator bool() const { return anchor && !anchor->machine->closed; }
@@ -53,20 +80,8 @@ void LuaFunctionHandle::Run(std::span<const LuaValue> arguments, LuaResults* res
     const int wanted = results ? LUA_MULTRET : 0;
     bool plain = true;
     for (const LuaValue& argument : arguments) plain &= argument.IsPlain();
-
-    if (plain) [[likely]] {
-        detail::Entry entry(machine, count + 1);
-        lua_State* state = machine.main;
-        lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
-        for (const LuaValue& argument : arguments) PushPlain(state, argument);
-        machine.Call(entry.Handler(), count, wanted);
-        if (results) {
-            AddResults(*results, state, entry.Handler() + 1);
-        } else {
-            entry.Balanced();
-        }
-        return;
-    }
+    if (plain) [[likely]]
+        return CallPlain(machine, reference, arguments, results);
 
     // Pushing a string or an object allocates, which may run a finalizer, which may raise.
     const auto body = [&](lua_State* state) {
@@ -77,6 +92,10 @@ void LuaFunctionHandle::Run(std::span<const LuaValue> arguments, LuaResults* res
         if (results) AddResults(*results, state, 1);
     };
     machine.Protect(std::cref(body));
+}
+
+void LuaFunctionHandle::Run(std::span<const detail::PlainArgument> arguments, LuaResults* results) const {
+    if (*this) CallPlain(*anchor->machine, anchor->reference, arguments, results);
 }
 
 void LuaResults::OutOfRange() { throw std::out_of_range("LuaResults::at"); }

@@ -39,6 +39,31 @@ void ReadResult(LuaValue& value, lua_State* state, int index);
 namespace detail {
 // Keeps a Lua value alive from the main state's registry, whichever coroutine handed it over.
 struct Anchor;
+
+// A boolean or a number on its way to Lua, as LuaValue would make it, without what a LuaValue costs to build and drop.
+struct PlainArgument {
+    enum class Kind : uint8_t { Boolean, Integer, Number } kind;
+    union {
+        bool flag;
+        int64_t integer;
+        double number;
+    };
+};
+
+template <class T>
+concept Plain = std::is_arithmetic_v<std::decay_t<T>> || std::is_enum_v<std::decay_t<T>>;
+
+template <Plain T>
+PlainArgument MakePlain(T value) {
+    using V = std::decay_t<T>;
+    if constexpr (std::is_same_v<V, bool>) {
+        return {.kind = PlainArgument::Kind::Boolean, .flag = value};
+    } else if constexpr (std::is_floating_point_v<V>) {
+        return {.kind = PlainArgument::Kind::Number, .number = static_cast<double>(value)};
+    } else {
+        return {.kind = PlainArgument::Kind::Integer, .integer = static_cast<int64_t>(value)};
+    }
+}
 }  // namespace detail
 
 // A Lua function. Copies share it, and it is released with the last of them.
@@ -66,6 +91,8 @@ public:
 private:
     friend class LuaValue;
     void Run(std::span<const LuaValue> arguments, LuaResults* results) const;
+    // The same for arguments that are all booleans and numbers, which are pushed without protection.
+    void Run(std::span<const detail::PlainArgument> arguments, LuaResults* results) const;
 
     std::shared_ptr<const detail::Anchor> anchor;
 };
@@ -292,14 +319,26 @@ struct AnyNumber {
 
 template <class... Args>
 LuaResults LuaFunctionHandle::operator()(Args&&... arguments) const {
-    const std::array<LuaValue, sizeof...(Args)> values{LuaValue(std::forward<Args>(arguments))...};
-    return Call(values);
+    if constexpr ((detail::Plain<Args> && ...)) {
+        const std::array<detail::PlainArgument, sizeof...(Args)> values{detail::MakePlain(arguments)...};
+        LuaResults results;
+        Run(values, &results);
+        return results;
+    } else {
+        const std::array<LuaValue, sizeof...(Args)> values{LuaValue(std::forward<Args>(arguments))...};
+        return Call(values);
+    }
 }
 
 template <class... Args>
 void LuaFunctionHandle::Send(Args&&... arguments) const {
-    const std::array<LuaValue, sizeof...(Args)> values{LuaValue(std::forward<Args>(arguments))...};
-    Invoke(values);
+    if constexpr ((detail::Plain<Args> && ...)) {
+        const std::array<detail::PlainArgument, sizeof...(Args)> values{detail::MakePlain(arguments)...};
+        Run(values, nullptr);
+    } else {
+        const std::array<LuaValue, sizeof...(Args)> values{LuaValue(std::forward<Args>(arguments))...};
+        Invoke(values);
+    }
 }
 
 }  // namespace torvane

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -9,13 +11,43 @@
 
 namespace torvane {
 
+namespace detail {
+// Whether `size` bytes at `a` and `b` are the same. Paths are short, so eight at a time inline beats a call of memcmp.
+inline bool SameBytes(const char* a, const char* b, size_t size) {
+    const auto half = [](const char* bytes) {
+        uint32_t value = 0;
+        std::memcpy(&value, bytes, 4);
+        return value;
+    };
+    if (size < 4) {
+        for (; size > 0; ++a, ++b, --size) {
+            if (*a != *b) return false;
+        }
+        return true;
+    }
+    // The second load may overlap the first, and so may the last word below the one before it.
+    if (size < 8) return half(a) == half(b) && half(a + size - 4) == half(b + size - 4);
+    const auto word = [](const char* bytes) {
+        uint64_t value = 0;
+        std::memcpy(&value, bytes, 8);
+        return value;
+    };
+    for (size_t at = 0; at < size - 8; at += 8) {
+        if (word(a + at) != word(b + at)) return false;
+    }
+    return word(a + size - 8) == word(b + size - 8);
+}
+}  // namespace detail
+
 // A dotted path that is given as its two halves, which are joined only when the path is not a recent one.
 struct SplitPath {
     explicit operator std::string() const { return std::string(module).append(".").append(func); }
     size_t size() const { return module.size() + 1 + func.size(); }
     char back() const { return func.empty() ? '.' : func.back(); }
     bool operator==(std::string_view path) const {
-        return path.size() == size() && path[module.size()] == '.' && path.starts_with(module) && path.ends_with(func);
+        return path.size() == size() && path[module.size()] == '.' &&
+               detail::SameBytes(path.data(), module.data(), module.size()) &&
+               detail::SameBytes(path.data() + module.size() + 1, func.data(), func.size());
     }
 
     std::string_view module;
@@ -31,12 +63,9 @@ public:
     const LuaFunctionHandle* Find(const Path& path) {
         if (path.size() == 0) return nullptr;
         auto& latest = recent[(7 * path.size() + static_cast<unsigned char>(path.back())) % recent.size()];
-        if (!latest || path != latest->first) {
-            const auto found = functions.find(std::string(path));
-            if (found == functions.end()) return nullptr;
-            latest = &*found;
-        }
-        return &latest->second;
+        if (latest && Same(path, latest->first)) [[likely]]
+            return &latest->second;
+        return FindInMap(std::string(path), latest);
     }
 
     const LuaFunctionHandle* Add(std::string_view path, LuaFunctionHandle function) {
@@ -52,6 +81,18 @@ public:
 
 private:
     using Functions = std::map<std::string, LuaFunctionHandle>;
+
+    static bool Same(std::string_view path, const std::string& key) {
+        return path.size() == key.size() && detail::SameBytes(path.data(), key.data(), key.size());
+    }
+    static bool Same(const SplitPath& path, const std::string& key) { return path == key; }
+    [[gnu::noinline]] const LuaFunctionHandle* FindInMap(const std::string& path,
+                                                         const Functions::value_type*& latest) {
+        const auto found = functions.find(path);
+        if (found == functions.end()) return nullptr;
+        latest = &*found;
+        return &latest->second;
+    }
 
     Functions functions;
     std::array<const Functions::value_type*, 64> recent{};

@@ -139,16 +139,6 @@ LuaResults LuaManager::Invoke(const LuaFunctionHandle& function, std::span<const
     }
 }
 
-void LuaManager::Notify(const LuaFunctionHandle& function, std::span<const LuaValue> args) {
-    ++calls;
-    try {
-        function.Invoke(args);
-    } catch (const std::exception&) {
-        ++failures;
-        throw;
-    }
-}
-
 void LuaManager::Update() {
     if (!RunsFrames()) return;
     callbacks->PruneExpired();

@@ -67,10 +67,16 @@ public:
     // Whether there is such a function.
     template <class... Args>
     bool CallFunctionNoReturn(std::string_view name, Args&&... args) {
-        const std::array<LuaValue, sizeof...(Args)> values{LuaValue(std::forward<Args>(args))...};
         const LuaFunctionHandle* function = FindFunction(name);
-        if (function) Notify(*function, values);
-        return function != nullptr;
+        if (!function) return false;
+        ++calls;
+        try {
+            function->Send(std::forward<Args>(args)...);
+        } catch (const std::exception&) {
+            ++failures;
+            throw;
+        }
+        return true;
     }
 
     void LuaGC();
@@ -102,8 +108,6 @@ private:
     template <class Path>
     const LuaFunctionHandle* FindAndCount(const Path& path);
     LuaResults Invoke(const LuaFunctionHandle& function, std::span<const LuaValue> args);
-    // The same, for a call whose results nobody reads.
-    void Notify(const LuaFunctionHandle& function, std::span<const LuaValue> args);
 
     const std::shared_ptr<LuaCallbackLifetime> callbacks = std::make_shared<LuaCallbackLifetime>();
     // Once made, these two stay as long as the component, because a script may close the host in the middle of a call.

@@ -1,3 +1,4 @@
+#include <limits>
 #include <thread>
 
 #include "base/scope_exit.h"
@@ -239,6 +240,32 @@ TEST_F(BindingTest, CallForItsEffectLeavesNothingBehindNestedOrFailed) {
     const LuaResults results = kept(1);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].AsInteger(), 1);
+}
+
+TEST_F(BindingTest, PlainArgumentsArriveAsAnyValueOfThemWould) {
+    Lua(R"(T.Keep(function(...)
+               local kinds = {}
+               for i = 1, select('#', ...) do
+                   local value = select(i, ...)
+                   kinds[i] = (math.type(value) or type(value)) .. ' ' .. tostring(value)
+               end
+               sent = table.concat(kinds, ', ')
+               return sent
+           end))");
+    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
+    const std::string expected =
+        "boolean false, integer 255, integer 4, integer 65, float 0.5, integer -9223372036854775808, float 2.0";
+    const LuaValues values{false, uint8_t{255}, Suit::Spades, 'A', 0.5f, lowest, 2.0};
+    EXPECT_EQ(kept.Call(values).at(0).AsString(), expected);
+    EXPECT_EQ(kept(false, uint8_t{255}, Suit::Spades, 'A', 0.5f, lowest, 2.0).at(0).AsString(), expected);
+    Lua("sent = nil");
+    kept.Send(false, uint8_t{255}, Suit::Spades, 'A', 0.5f, lowest, 2.0);
+    EXPECT_EQ(Eval<std::string>("sent"), expected);
+
+    std::thread([&] {
+        EXPECT_RAISES(kept(1, 2), InvalidOperationException, "thread");
+        EXPECT_RAISES(kept.Send(true), InvalidOperationException, "thread");
+    }).join();
 }
 
 TEST_F(BindingTest, ScriptMayCloseItsOwnMachine) {

@@ -117,6 +117,30 @@ TEST_F(LuaHost, NamesThatLookAlikeReachTheirOwnFunctions) {
     }
 }
 
+TEST_F(LuaHost, NamesOfOneLengthThatDifferInOneByteAreNeverTakenForEachOther) {
+    Lua(R"(function named(name) return function() return name end end
+           Shelf, Racks = {}, {})");
+    // Across the lengths where the compare changes its stride, each byte in turn.
+    for (size_t length = 1; length <= 19; ++length) {
+        for (size_t at = 0; at < length; ++at) {
+            SCOPED_TRACE(testing::Message() << length << " " << at);
+            std::string other(length, 'a');
+            other[at] = 'b';
+            const std::string same(length, 'a');
+            for (const std::string& name : {same, other}) {
+                Lua("_G[...], Shelf[...], Racks[...] = named(...), named(...), {f = named(...)}", LuaValues{name});
+            }
+            for (int round = 0; round < 2; ++round) {
+                for (const std::string& name : {same, other}) {
+                    EXPECT_EQ(host->CallFunction(name)->at(0).AsString(), name);
+                    EXPECT_EQ(Util::CallMethod("Shelf", name).at(0).AsString(), name);
+                    EXPECT_EQ(Util::CallMethod("Racks." + name, "f").at(0).AsString(), name);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(LuaHost, AModuleRunsOnceUnderEitherSpellingAndNeverFromTheDisk) {
     StartWith({{"a/b", "runs = (runs or 0) + 1; return {}"}, {"a/c", ""}});
     host->DoFile("a.b.lua");
