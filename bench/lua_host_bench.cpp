@@ -9,6 +9,8 @@
 #include "lua/lua_manager.h"
 #include "lua/module_snapshot.h"
 #include "lua/runtime_adapter.h"
+#include "net/bindings.h"
+#include "net/byte_buffer.h"
 
 namespace torvane::bench {
 namespace {
@@ -17,6 +19,7 @@ constexpr const char* Script = R"(
     function Main() end
     Network = {}
     function Network.OnTick() end
+    function Network.OnSocket(event, buffer) Network.last = buffer end
     function Network.OnCount(a, b) Network.sum = a + b end
     function Network.Add(a, b) return a + b end
     function Network.Swap(a, b, c, d) return d, c, b, a end)";
@@ -26,6 +29,7 @@ TORVANE_BENCH(LuaHost) {
     const BenchEngine engine;
     BindPloxa(Slot<ScriptSurface>());
     BindLua(Slot<ScriptSurface>());
+    BindNet(Slot<ScriptSurface>());
     LuaManager& host = SceneObject::Create().AddComponent<LuaManager>();
     const std::map<std::string, Bytes> modules = {{"Main", ToBytes(Script)}};
     host.ConfigureLua(std::make_shared<LuaModuleSnapshot>("bench", modules), "Main", "Main");
@@ -89,13 +93,26 @@ TORVANE_BENCH(LuaHost) {
     ReportCount("Held handle, four integers and four results: allocations",
                 static_cast<double>(AllocationsOf(repeated(callSwap))) / Calls, "a call", 0);
 
+    // As the network pump hands over each event, with a name too long to be kept in place.
+    const std::string event = "exception_off_line";
+    const auto buffer = std::make_shared<ByteBuffer>();
+    const auto dispatch = repeated([&](int) { host.CallFunctionNoReturn("Network.OnSocket", event, buffer); });
+    dispatch();
+    ReportCount("A socket event handed to Network.OnSocket: allocations",
+                static_cast<double>(AllocationsOf(dispatch)) / Calls, "an event", 0);
+
     Compare("Call by dotted name, empty function / lua_pcall",
             repeated([&](int) { host.CallFunctionNoReturn("Network.OnTick"); }), bareTick, AtMost(1.5), Calls);
     Compare("Call by dotted name, two arguments / lua_pcall",
             repeated([&](int i) { host.CallFunctionNoReturn("Network.OnCount", i, 1); }), bareCount, AtMost(1.5),
             Calls);
-    Compare("Util::CallMethod, two arguments / lua_pcall",
-            repeated([](int i) { Util::CallMethod("Network", "OnCount", {i, 1}); }), bareCount, AtMost(1.5), Calls);
+    Compare("Util::CallMethodNoReturn, two arguments / lua_pcall",
+            repeated([](int i) { Util::CallMethodNoReturn("Network", "OnCount", i, 1); }), bareCount, AtMost(1.5),
+            Calls);
+    Compare("Util::CallMethod, two integers and a result / lua_pcall", repeated([](int i) {
+                if (!Util::CallMethod("Network", "Add", i, 1).at(0).AsInteger()) throw LuaException("not an integer");
+            }),
+            bareResults(add, 2, 1), AtMost(1.5), Calls);
 }
 
 }  // namespace

@@ -57,6 +57,19 @@ void CallPlain(detail::Machine& machine, int reference, std::span<const Argument
     }
 }
 
+// Calls it with arguments of any kind. Pushing a string or an object allocates, which may run a finalizer, which may
+// raise, so all of it runs under protection.
+void CallProtected(detail::Machine& machine, int reference, const detail::Arguments& arguments, LuaResults* results) {
+    const auto body = [&](lua_State* state) {
+        detail::Reserve(state, static_cast<size_t>(arguments.count) + LUA_MINSTACK);
+        lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
+        arguments.push(state, arguments.arguments);
+        lua_call(state, arguments.count, results ? LUA_MULTRET : 0);
+        if (results) AddResults(*results, state, 1);
+    };
+    machine.Protect(std::cref(body));
+}
+
 }  // namespace
 
 LuaFunctionHandle::operator bool() const { return anchor && !anchor->machine->closed; }
@@ -77,21 +90,19 @@ void LuaFunctionHandle::Run(std::span<const LuaValue> arguments, LuaResults* res
     detail::Machine& machine = *anchor->machine;
     const int reference = anchor->reference;
     const int count = static_cast<int>(arguments.size());
-    const int wanted = results ? LUA_MULTRET : 0;
     bool plain = true;
     for (const LuaValue& argument : arguments) plain &= argument.IsPlain();
     if (plain) [[likely]]
         return CallPlain(machine, reference, arguments, results);
 
-    // Pushing a string or an object allocates, which may run a finalizer, which may raise.
-    const auto body = [&](lua_State* state) {
-        detail::Reserve(state, arguments.size() + LUA_MINSTACK);
-        lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
-        for (const LuaValue& argument : arguments) argument.Push(state);
-        lua_call(state, count, wanted);
-        if (results) AddResults(*results, state, 1);
+    const auto push = [](lua_State* state, const void* values) {
+        for (const LuaValue& argument : *static_cast<const std::span<const LuaValue>*>(values)) argument.Push(state);
     };
-    machine.Protect(std::cref(body));
+    CallProtected(machine, reference, {push, &arguments, count}, results);
+}
+
+void LuaFunctionHandle::Run(const detail::Arguments& arguments, LuaResults* results) const {
+    if (*this) CallProtected(*anchor->machine, anchor->reference, arguments, results);
 }
 
 void LuaFunctionHandle::Run(std::span<const detail::PlainArgument> arguments, LuaResults* results) const {

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -53,6 +54,30 @@ struct PlainArgument {
 template <class T>
 concept Plain = std::is_arithmetic_v<std::decay_t<T>> || std::is_enum_v<std::decay_t<T>>;
 
+// Pushes an argument as a LuaValue made of it would be pushed, without building one. Defined in "binding/marshal.h",
+// which a caller that passes anything but plain arguments includes anyway.
+template <class T>
+void PushArgument(lua_State* state, const T& argument);
+
+// Arguments of any kind on their way to Lua, kept by reference: `push` pushes them all.
+struct Arguments {
+    void (*push)(lua_State* state, const void* arguments);
+    const void* arguments;
+    int count;
+};
+
+template <class... Args>
+Arguments MakeArguments(const std::tuple<const Args&...>& arguments) {
+    const auto push = [](lua_State* state, const void* pointer) {
+        std::apply([state](const Args&... each) { (PushArgument(state, each), ...); },
+                   *static_cast<const std::tuple<const Args&...>*>(pointer));
+    };
+    return {push, &arguments, static_cast<int>(sizeof...(Args))};
+}
+
+template <class... Args>
+concept AllPlain = (Plain<Args> && ...);
+
 template <Plain T>
 PlainArgument MakePlain(T value) {
     using V = std::decay_t<T>;
@@ -63,6 +88,11 @@ PlainArgument MakePlain(T value) {
     } else {
         return {.kind = PlainArgument::Kind::Integer, .integer = static_cast<int64_t>(value)};
     }
+}
+
+template <class... Args>
+std::array<PlainArgument, sizeof...(Args)> PlainArray(const Args&... arguments) {
+    return {MakePlain(arguments)...};
 }
 }  // namespace detail
 
@@ -88,11 +118,15 @@ public:
     template <class... Args>
     void Send(Args&&... arguments) const;
 
+    // For lua/: a call whose arguments are all booleans and numbers, which are pushed without protection. It collects
+    // the results only when there is somewhere to put them.
+    void Run(std::span<const detail::PlainArgument> arguments, LuaResults* results) const;
+
 private:
     friend class LuaValue;
     void Run(std::span<const LuaValue> arguments, LuaResults* results) const;
-    // The same for arguments that are all booleans and numbers, which are pushed without protection.
-    void Run(std::span<const detail::PlainArgument> arguments, LuaResults* results) const;
+    // The same for arguments of any kind, pushed under protection.
+    void Run(const detail::Arguments& arguments, LuaResults* results) const;
 
     std::shared_ptr<const detail::Anchor> anchor;
 };
@@ -307,6 +341,12 @@ private:
     size_t count = 0;
 };
 
+namespace detail {
+// One argument that is an array of values, such as the span forms of a call take.
+template <class... Args>
+concept ArgumentArray = sizeof...(Args) == 1 && (std::is_convertible_v<Args, std::span<const LuaValue>> && ...);
+}  // namespace detail
+
 // As a last parameter, all the remaining arguments; as a result, that many results.
 struct LuaVarargs {
     LuaValues values;
@@ -319,25 +359,27 @@ struct AnyNumber {
 
 template <class... Args>
 LuaResults LuaFunctionHandle::operator()(Args&&... arguments) const {
-    if constexpr ((detail::Plain<Args> && ...)) {
+    if constexpr (detail::AllPlain<Args...>) {
         const std::array<detail::PlainArgument, sizeof...(Args)> values{detail::MakePlain(arguments)...};
         LuaResults results;
         Run(values, &results);
         return results;
     } else {
-        const std::array<LuaValue, sizeof...(Args)> values{LuaValue(std::forward<Args>(arguments))...};
-        return Call(values);
+        const std::tuple<const std::remove_cvref_t<Args>&...> kept(arguments...);
+        LuaResults results;
+        Run(detail::MakeArguments(kept), &results);
+        return results;
     }
 }
 
 template <class... Args>
 void LuaFunctionHandle::Send(Args&&... arguments) const {
-    if constexpr ((detail::Plain<Args> && ...)) {
+    if constexpr (detail::AllPlain<Args...>) {
         const std::array<detail::PlainArgument, sizeof...(Args)> values{detail::MakePlain(arguments)...};
         Run(values, nullptr);
     } else {
-        const std::array<LuaValue, sizeof...(Args)> values{LuaValue(std::forward<Args>(arguments))...};
-        Invoke(values);
+        const std::tuple<const std::remove_cvref_t<Args>&...> kept(arguments...);
+        Run(detail::MakeArguments(kept), nullptr);
     }
 }
 

@@ -411,6 +411,28 @@ LuaValue::LuaValue(T&& value) {
 }
 
 template <class T>
+void detail::PushArgument(lua_State* s, const T& value) {
+    using V = std::decay_t<T>;
+    if constexpr (std::is_same_v<V, LuaValue>) {
+        value.Push(s);
+    } else if constexpr (std::is_same_v<V, LuaFunctionHandle> || std::is_same_v<V, std::nullptr_t> ||
+                         std::is_same_v<V, std::nullopt_t> || std::is_arithmetic_v<V> || std::is_enum_v<V>) {
+        LuaValue(value).Push(s);
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        detail::PushString(s, std::string_view(value));
+    } else if constexpr (std::is_convertible_v<const T&, ByteView>) {
+        detail::PushString(s, AsText(value));
+    } else if constexpr (EngineObject<V>) {
+        detail::PushObject(s, Object::Find(value.Id()));
+    } else if constexpr (EngineObject<std::remove_pointer_t<V>>) {
+        if (!value) return detail::PushNil(s);
+        PushArgument(s, *value);
+    } else {
+        Marshal<V>::Push(s, value);
+    }
+}
+
+template <class T>
 T LuaValue::As() const {
     if constexpr (std::is_reference_v<T>) {
         std::remove_reference_t<T>* result = nullptr;

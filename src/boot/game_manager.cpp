@@ -30,7 +30,7 @@ struct RunningManager {
 
 void TellScripts(bool foreground) {
     try {
-        Util::CallMethod("SessionLifecycleManager", foreground ? "OnAppForeground" : "OnAppBackground");
+        Util::CallMethodNoReturn("SessionLifecycleManager", foreground ? "OnAppForeground" : "OnAppBackground");
     } catch (const std::exception&) {
         // The application changes its state whatever the scripts make of it. The Lua host has counted the failure.
     }
@@ -103,9 +103,9 @@ void GameManager::StartGame() {
     if (Preferences::GetInt(PrivacyConsentPreference) == 1) PelvoSharetraceBridge::StartAttribution();
 
     if (GameConst::Values().DebugMode && GameConst::Values().IsShowServerList) {
-        Util::CallMethod("ServerList", "Enter");
+        Util::CallMethodNoReturn("ServerList", "Enter");
     } else {
-        Util::CallMethod("Game", "OnInitOK");
+        Util::CallMethodNoReturn("Game", "OnInitOK");
     }
     initialize = true;
 }
@@ -156,7 +156,7 @@ void GameManager::GrantPrivacyConsentAndStartAttribution() {
 void GameManager::OnOpenNotification(const std::string& text) {
     Log::Error("GameManager激光推送点击了状态栏:" + text);
     Util::Values().JpubshOpen = text;
-    Util::CallMethod("MainPanel", "JpubshOpenApp");
+    Util::CallMethodNoReturn("MainPanel", "JpubshOpenApp");
 }
 
 bool GameManager::Receive(std::string_view member, const std::string& text) {

@@ -22,7 +22,7 @@ struct Filter {
 };
 
 std::u16string ScriptText(const char* function) {
-    const LuaValues results = Util::CallMethod("FBWords", function, {});
+    const LuaValues results = Util::CallMethod("FBWords", function);
     return results.empty() ? u"" : ToUtf16(results[0].AsString().value_or(""));
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // Scripts run only once the query is over, so they may use the store, or close it.
 void Answer(const char* function, const std::optional<std::string>& rows) {
-    if (rows) Util::CallMethod("ChatManager", function, {*rows});
+    if (rows) Util::CallMethodNoReturn("ChatManager", function, *rows);
 }
 
 // Written by hand, because a query may give two fields one name.
@@ -147,7 +147,7 @@ std::string SQLiteManager::Select(std::string_view sql) {
 }
 
 void SQLiteManager::SelectInto(std::string_view sql, const std::string& luaFile, const std::string& luaFun) {
-    Util::CallMethod(luaFile, luaFun, {Select(sql)});
+    Util::CallMethodNoReturn(luaFile, luaFun, Select(sql));
 }
 
 void SQLiteManager::ExecuteQuery(std::string_view sql) {

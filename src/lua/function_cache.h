@@ -44,7 +44,7 @@ struct SplitPath {
     explicit operator std::string() const { return std::string(module).append(".").append(func); }
     size_t size() const { return module.size() + 1 + func.size(); }
     char back() const { return func.empty() ? '.' : func.back(); }
-    bool operator==(std::string_view path) const {
+    [[gnu::always_inline]] bool operator==(std::string_view path) const {
         return path.size() == size() && path[module.size()] == '.' &&
                detail::SameBytes(path.data(), module.data(), module.size()) &&
                detail::SameBytes(path.data() + module.size() + 1, func.data(), func.size());
@@ -60,7 +60,7 @@ class LuaFunctionCache {
 public:
     // `path` is a std::string_view or a SplitPath. The result is good until `Clear`.
     template <class Path>
-    const LuaFunctionHandle* Find(const Path& path) {
+    [[gnu::always_inline]] const LuaFunctionHandle* Find(const Path& path) {
         if (path.size() == 0) return nullptr;
         auto& latest = recent[(7 * path.size() + static_cast<unsigned char>(path.back())) % recent.size()];
         if (latest && Same(path, latest->first)) [[likely]]
@@ -82,10 +82,10 @@ public:
 private:
     using Functions = std::map<std::string, LuaFunctionHandle>;
 
-    static bool Same(std::string_view path, const std::string& key) {
+    [[gnu::always_inline]] static bool Same(std::string_view path, const std::string& key) {
         return path.size() == key.size() && detail::SameBytes(path.data(), key.data(), key.size());
     }
-    static bool Same(const SplitPath& path, const std::string& key) { return path == key; }
+    [[gnu::always_inline]] static bool Same(const SplitPath& path, const std::string& key) { return path == key; }
     [[gnu::noinline]] const LuaFunctionHandle* FindInMap(const std::string& path,
                                                          const Functions::value_type*& latest) {
         const auto found = functions.find(path);

@@ -104,10 +104,20 @@ void LuaManager::DoFile(std::string_view name) {
 
 bool LuaManager::IsStarted() const { return session && session->IsStarted(); }
 
+// Every call by name passes here, so the checks are made once each: the session's start also checks the thread, which
+// the runtime's cache then need not do again.
 template <class Path>
-const LuaFunctionHandle* LuaManager::FindAndCount(const Path& path) {
-    if (!IsStarted() || (callbacks->IsClosing() && !closeInProgress) || path.size() == 0) return nullptr;
+[[gnu::always_inline]] inline const LuaFunctionHandle* LuaManager::FindAndCount(const Path& path) {
+    if (!IsStarted() || (callbacks->IsClosing() && !closeInProgress) || path.size() == 0) [[unlikely]]
+        return nullptr;
+    if (const LuaFunctionHandle* cached = runtime->FindCachedFunction(path)) [[likely]]
+        return cached;
+    return LookUp(std::string(path));
+}
+
+const LuaFunctionHandle* LuaManager::LookUp(const std::string& path) {
     const LuaFunctionHandle* function = runtime->FindFunction(path);
+    // The cache grows only here, so its peak is only seen here.
     if (function) {
         peak = std::max(peak, runtime->CachedFunctionCount());
     } else {
@@ -118,25 +128,35 @@ const LuaFunctionHandle* LuaManager::FindAndCount(const Path& path) {
 
 const LuaFunctionHandle* LuaManager::FindFunction(std::string_view name) { return FindAndCount(name); }
 
-LuaResults LuaManager::CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args) {
-    const LuaFunctionHandle* function = FindAndCount(SplitPath{module, func});
-    return function ? Invoke(*function, args) : LuaResults();
+template <class Path>
+[[gnu::always_inline]] inline bool LuaManager::RunPlainAt(const Path& path, std::span<const detail::PlainArgument> args,
+                                                          LuaResults* results) {
+    const LuaFunctionHandle* function = FindAndCount(path);
+    if (!function) return false;
+    Counted([&] { function->Run(args, results); });
+    return true;
 }
 
-std::optional<LuaValues> LuaManager::CallFunction(std::string_view name, std::span<const LuaValue> args) {
+bool LuaManager::RunPlain(std::string_view name, std::span<const detail::PlainArgument> args, LuaResults* results) {
+    return RunPlainAt(name, args, results);
+}
+
+bool LuaManager::RunPlain(const SplitPath& path, std::span<const detail::PlainArgument> args, LuaResults* results) {
+    return RunPlainAt(path, args, results);
+}
+
+const LuaFunctionHandle* LuaManager::FindFunction(const SplitPath& path) { return FindAndCount(path); }
+
+LuaResults LuaManager::CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args) {
+    const LuaFunctionHandle* function = FindFunction(SplitPath{module, func});
+    if (!function) return {};
+    return Counted([&] { return function->Call(args); });
+}
+
+std::optional<LuaResults> LuaManager::CallFunction(std::string_view name, std::span<const LuaValue> args) {
     const LuaFunctionHandle* function = FindFunction(name);
     if (!function) return std::nullopt;
-    return Invoke(*function, args);
-}
-
-LuaResults LuaManager::Invoke(const LuaFunctionHandle& function, std::span<const LuaValue> args) {
-    ++calls;
-    try {
-        return function.Call(args);
-    } catch (const std::exception&) {
-        ++failures;
-        throw;
-    }
+    return Counted([&] { return function->Call(args); });
 }
 
 void LuaManager::Update() {
@@ -187,12 +207,22 @@ LuaRuntimeAdapter& LuaManager::Runtime() const {
 
 int LuaManager::CachedFunctionCount() const { return runtime ? runtime->CachedFunctionCount() : 0; }
 
-LuaResults Util::CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args) {
+LuaManager* Util::LuaHostOnThisThread() {
     const LiveHost& live = Slot<LiveHost>();
-    if (!live.manager.WasSet()) return {};
+    if (!live.manager.WasSet()) return nullptr;
     // Before the handle is looked through, which only the main thread may do.
     live.thread.Require("Lua session requires its owner thread");
-    LuaManager* host = live.manager.Get();
+    return live.manager.Get();
+}
+
+bool Util::RunPlainMethod(std::string_view module, std::string_view func, std::span<const detail::PlainArgument> args,
+                          LuaResults* results) {
+    LuaManager* host = LuaHostOnThisThread();
+    return host && host->RunPlain(SplitPath{module, func}, args, results);
+}
+
+LuaResults Util::CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args) {
+    LuaManager* host = LuaHostOnThisThread();
     return host ? host->CallMethod(module, func, args) : LuaResults();
 }
 

@@ -1,11 +1,11 @@
 // The Lua host, and the door through which host code calls the scripts. Main thread only.
 //
-//     Util::CallMethod("LoginManager", "OnWexinLogin", {code});
+//     Util::CallMethodNoReturn("LoginManager", "OnWexinLogin", code);
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,6 +15,7 @@
 #include "binding/marshal.h"
 #include "engine/scene/component.h"
 #include "lua/callback_lifetime.h"
+#include "lua/function_cache.h"
 #include "lua/module_source.h"
 
 namespace torvane {
@@ -61,23 +62,42 @@ public:
     // start is complete or after the close. What a function raises is counted and reaches the caller.
     bool HasFunction(std::string_view name) { return FindFunction(name) != nullptr; }
     // Nothing when there is no such function.
-    std::optional<LuaValues> CallFunction(std::string_view name, std::span<const LuaValue> args = {});
+    std::optional<LuaResults> CallFunction(std::string_view name, std::span<const LuaValue> args = {});
     // The same for `module`.`func`, with no results when there is no such function.
     LuaResults CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args);
-    // Whether there is such a function.
+    // The same with the arguments as they are, which saves building values of them.
+    template <class... Args>
+        requires(!detail::ArgumentArray<Args...>)
+    LuaResults CallMethod(std::string_view module, std::string_view func, Args&&... args) {
+        LuaResults results;
+        if constexpr (detail::AllPlain<Args...>) {
+            RunPlain(SplitPath{module, func}, detail::PlainArray(args...), &results);
+        } else if (const LuaFunctionHandle* function = FindFunction(SplitPath{module, func})) {
+            results = Counted([&] { return (*function)(std::forward<Args>(args)...); });
+        }
+        return results;
+    }
+    // Whether there is such a function. Its results are not read.
     template <class... Args>
     bool CallFunctionNoReturn(std::string_view name, Args&&... args) {
-        const LuaFunctionHandle* function = FindFunction(name);
-        if (!function) return false;
-        ++calls;
-        try {
-            function->Send(std::forward<Args>(args)...);
-        } catch (const std::exception&) {
-            ++failures;
-            throw;
+        if constexpr (detail::AllPlain<Args...>) {
+            return RunPlain(name, detail::PlainArray(args...), nullptr);
+        } else {
+            return Send(FindFunction(name), std::forward<Args>(args)...);
         }
-        return true;
     }
+    template <class... Args>
+    bool CallMethodNoReturn(std::string_view module, std::string_view func, Args&&... args) {
+        if constexpr (detail::AllPlain<Args...>) {
+            return RunPlain(SplitPath{module, func}, detail::PlainArray(args...), nullptr);
+        } else {
+            return Send(FindFunction(SplitPath{module, func}), std::forward<Args>(args)...);
+        }
+    }
+    // What those come to when every argument is a boolean or a number: whether there is such a function. It collects
+    // the results only when there is somewhere to put them.
+    bool RunPlain(std::string_view name, std::span<const detail::PlainArgument> args, LuaResults* results);
+    bool RunPlain(const SplitPath& path, std::span<const detail::PlainArgument> args, LuaResults* results);
 
     void LuaGC();
     // Stops the scripts' reporter, cancels their HTTP requests, detaches their callbacks and disposes the virtual
@@ -105,9 +125,29 @@ private:
     bool RunsFrames() const { return IsStarted() && !callbacks->IsClosing(); }
     void RunBootstrap();
     const LuaFunctionHandle* FindFunction(std::string_view name);
+    const LuaFunctionHandle* FindFunction(const SplitPath& path);
     template <class Path>
     const LuaFunctionHandle* FindAndCount(const Path& path);
-    LuaResults Invoke(const LuaFunctionHandle& function, std::span<const LuaValue> args);
+    template <class Path>
+    bool RunPlainAt(const Path& path, std::span<const detail::PlainArgument> args, LuaResults* results);
+    const LuaFunctionHandle* LookUp(const std::string& path);
+    // Counts a call and, if it raises, a failure.
+    template <class Call>
+    [[gnu::always_inline]] decltype(auto) Counted(const Call& call) {
+        ++calls;
+        try {
+            return call();
+        } catch (const std::exception&) {
+            ++failures;
+            throw;
+        }
+    }
+    template <class... Args>
+    bool Send(const LuaFunctionHandle* function, Args&&... args) {
+        if (!function) return false;
+        Counted([&] { function->Send(std::forward<Args>(args)...); });
+        return true;
+    }
 
     const std::shared_ptr<LuaCallbackLifetime> callbacks = std::make_shared<LuaCallbackLifetime>();
     // Once made, these two stay as long as the component, because a script may close the host in the middle of a call.
@@ -130,10 +170,36 @@ private:
 
 namespace Util {
 
+// The live Lua host, or null. InvalidOperationException on another thread while one lives.
+LuaManager* LuaHostOnThisThread();
+// The plain form of the templates below, for arguments that are all booleans and numbers.
+bool RunPlainMethod(std::string_view module, std::string_view func, std::span<const detail::PlainArgument> args,
+                    LuaResults* results);
+
 // Calls the Lua function `module`.`func` and returns its results: none when it, or the Lua host, does not exist.
-LuaResults CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args = {});
-inline LuaResults CallMethod(std::string_view module, std::string_view func, std::initializer_list<LuaValue> args) {
-    return CallMethod(module, func, std::span(args));
+LuaResults CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args);
+// The same with the arguments as they are: Util::CallMethod("LoginManager", "OnWexinLogin", code).
+template <class... Args>
+    requires(!detail::ArgumentArray<Args...>)
+LuaResults CallMethod(std::string_view module, std::string_view func, Args&&... args) {
+    if constexpr (detail::AllPlain<Args...>) {
+        LuaResults results;
+        RunPlainMethod(module, func, detail::PlainArray(args...), &results);
+        return results;
+    } else {
+        LuaManager* host = LuaHostOnThisThread();
+        return host ? host->CallMethod(module, func, std::forward<Args>(args)...) : LuaResults();
+    }
+}
+// The same for a call whose results nobody reads. Whether the function exists.
+template <class... Args>
+bool CallMethodNoReturn(std::string_view module, std::string_view func, Args&&... args) {
+    if constexpr (detail::AllPlain<Args...>) {
+        return RunPlainMethod(module, func, detail::PlainArray(args...), nullptr);
+    } else {
+        LuaManager* host = LuaHostOnThisThread();
+        return host && host->CallMethodNoReturn(module, func, std::forward<Args>(args)...);
+    }
 }
 
 }  // namespace Util

@@ -38,6 +38,11 @@ public:
         const LuaFunctionHandle* cached = functions.Find(path);
         return cached ? cached : LookUp(std::string(path));
     }
+    // Only what was found before, for a caller that has checked the thread itself.
+    template <class Path>
+    [[gnu::always_inline]] const LuaFunctionHandle* FindCachedFunction(const Path& path) {
+        return functions.Find(path);
+    }
     bool HasFunction(std::string_view path) { return FindFunction(path) != nullptr; }
     int CachedFunctionCount() const { return functions.Count(); }
     LuaValues Call(std::string_view path, std::span<const LuaValue> arguments) override;

@@ -59,12 +59,12 @@ struct AndroidManager::Messages {
         {"GetSelectImages", [](Self self, Text pathList) { self.GetSelectImages(pathList); }},
         {"PhotoBook", [](Self self, Text item) { AnswerOnce(self.getBookHandler, item); }},
         {"ScanfQRCode", [](Self self, Text content) { self.scanfQRHandler(content); }},
-        {"CameraPermission", [](Self, Text) { Util::CallMethod("QRCodeScanerController", "Hide", {}); }},
+        {"CameraPermission", [](Self, Text) { Util::CallMethodNoReturn("QRCodeScanerController", "Hide"); }},
         {"DownProgress", [](Self, Text progress) { ShowDownloadProgress(ReadMessageNumber(progress)); }},
         {"DDChatUserAgree",
          [](Self, Text code) {
              Log::Info("钉钉登录回调成功");
-             if (!code.empty()) Util::CallMethod("LoginManager", "OnDDLogin", {code});
+             if (!code.empty()) Util::CallMethodNoReturn("LoginManager", "OnDDLogin", code);
          }},
         {"ScreenAdaptation",
          [](Self, Text rect) {

@@ -155,7 +155,7 @@ constexpr MessageTable<IOSManager>::Handler Handlers[] = {
     {"address", address},
     {"DownProgress", DownProgress},
     {"ScanfQRCode", [](Self, Text content) { Slot<Requests>().scanfQRCodeHandler(content); }},
-    {"ScanImageFail", [](Self, Text) { Util::CallMethod("LoginManager", "SaoImageFail", {""}); }},
+    {"ScanImageFail", [](Self, Text) { Util::CallMethodNoReturn("LoginManager", "SaoImageFail", ""); }},
 };
 
 constexpr MessageTable<IOSManager> Messages{Relays, Handlers};

@@ -17,7 +17,7 @@ void Relay::Pass(const std::string& text) const {
     if (!info.empty()) Log::Info(std::string(info) + (options & LogText ? text : ""));
     if (module.empty()) return;
     try {
-        Util::CallMethod(module, function, {text});
+        Util::CallMethodNoReturn(module, function, text);
     } catch (const std::exception&) {
         if (!(options & DropErrors)) throw;
     }
@@ -37,11 +37,11 @@ void HandOverPicture(const LuaFunctionHandle& handler, const std::string& path) 
     if (handler) {
         handler(path);
     } else {
-        Util::CallMethod("ChatManager", "UpLoadSelectPic", {path});
+        Util::CallMethodNoReturn("ChatManager", "UpLoadSelectPic", path);
     }
 }
 
-void ShowTip(std::string_view text) { Util::CallMethod("SystemTipsManager", "Show", {text}); }
+void ShowTip(std::string_view text) { Util::CallMethodNoReturn("SystemTipsManager", "Show", text); }
 
 float ReadMessageNumber(std::string_view text) {
     const auto number = ParseNumber(text);

@@ -88,7 +88,7 @@ void SharePic::Finish(std::optional<std::string> path) {
         } else if (!path) {
             return;
         } else if (shareToflag == "group") {
-            Util::CallMethod("GroupChat", "CaptureScreenBackFun", {*path});
+            Util::CallMethodNoReturn("GroupChat", "CaptureScreenBackFun", *path);
         } else if (Application::Platform() == RuntimePlatform::Android) {
             AndroidManager::SharePic(path);
         } else if (Application::Platform() == RuntimePlatform::IPhone) {

@@ -29,7 +29,7 @@ SharetraceClient::Callback CaptureAs(std::string source) {
         if (result.code != 200 || result.paramsData.empty()) return;
         if (!LuaManager::Instance()) return Log::Warning("[ShareTrace] LuaManager is not ready.");
         try {
-            Util::CallMethod("ReferralBindingManager", "Capture", {result.paramsData, source});
+            Util::CallMethodNoReturn("ReferralBindingManager", "Capture", result.paramsData, source);
         } catch (const std::exception& error) {
             Log::Error(std::string("[ShareTrace] Referral capture failed: ") + error.what());
         }

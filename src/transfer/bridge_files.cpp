@@ -211,13 +211,13 @@ Routine AndroidManager::LoadVerInfo(std::string url, std::string fileName) {
     const bool succeeded = co_await Download(std::move(url), fileName, Application::PersistentDataPath(), fileName,
                                              "download version file success");
     if (succeeded) Log::Info("加载：" + fileName);
-    Util::CallMethod("GameUpdateManager", "VesionOver", {succeeded ? 1 : 0});
+    Util::CallMethodNoReturn("GameUpdateManager", "VesionOver", succeeded ? 1 : 0);
 }
 
 Routine AndroidManager::LoadFile(std::string url, std::string fileName) {
     const bool succeeded = co_await Download(std::move(url), fileName, Util::DataPath(),
                                              fileName.substr(0, fileName.find('?')), "download file success :");
-    Util::CallMethod("GameUpdateManager", "FileOver", {succeeded ? 1 : 0});
+    Util::CallMethodNoReturn("GameUpdateManager", "FileOver", succeeded ? 1 : 0);
 }
 
 }  // namespace torvane

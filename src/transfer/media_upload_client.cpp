@@ -120,7 +120,7 @@ Task<bool> PrepareAuthorization() {
         state.refreshingAuthorization = true;
         state.authorizationDeadline = Time::RealtimeSinceStartup() + RefreshWindowSeconds;
         try {
-            Util::CallMethod("LoginManager", "RequestMediaUploadToken");
+            Util::CallMethodNoReturn("LoginManager", "RequestMediaUploadToken");
         } catch (const std::exception& error) {
             // By kind only: the script's message may quote the token that it was handling.
             Log::Warning("LoginManager.RequestMediaUploadToken failed: " + KindOf(error));

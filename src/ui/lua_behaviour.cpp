@@ -21,10 +21,10 @@ struct LuaBehaviour::ClickBinding {
 LuaBehaviour::LuaBehaviour() = default;
 LuaBehaviour::~LuaBehaviour() = default;
 
-void LuaBehaviour::Awake() { Util::CallMethod(Name(), "Awake", {GetSceneObject()}); }
-void LuaBehaviour::Start() { Util::CallMethod(Name(), "Start"); }
-void LuaBehaviour::OnClick() { Util::CallMethod(Name(), "OnClick"); }
-void LuaBehaviour::OnClickEvent(SceneObject* object) { Util::CallMethod(Name(), "OnClick", {object}); }
+void LuaBehaviour::Awake() { Util::CallMethodNoReturn(Name(), "Awake", GetSceneObject()); }
+void LuaBehaviour::Start() { Util::CallMethodNoReturn(Name(), "Start"); }
+void LuaBehaviour::OnClick() { Util::CallMethodNoReturn(Name(), "OnClick"); }
+void LuaBehaviour::OnClickEvent(SceneObject* object) { Util::CallMethodNoReturn(Name(), "OnClick", object); }
 
 void LuaBehaviour::AddClick(Ref<SceneObject> object, LuaFunctionHandle function) {
     if (!object || !function) return;

@@ -268,6 +268,45 @@ TEST_F(BindingTest, PlainArgumentsArriveAsAnyValueOfThemWould) {
     }).join();
 }
 
+TEST_F(BindingTest, ArgumentsOfEveryKindArriveAsValuesOfThemWould) {
+    Lua("runs = {} T.Keep(function(...) runs[#runs + 1] = table.pack(...) return #runs end)");
+    SceneObject& card = SceneObject::Create("card");
+    SceneObject* none = nullptr;
+    const auto deck = std::make_shared<Deck>(3);
+    const LuaFunctionHandle function = Lua("return print").at(0).AsFunction();
+    const std::string text = "a text longer than fits in place";
+    const Bytes bytes{0, 255};
+    // Each call runs while the others' values are kept, so each object stays one Lua value.
+    const LuaValues values{text,        std::string_view("view"),
+                           "literal",   bytes,
+                           nullptr,     card,
+                           none,        &card,
+                           deck,        function,
+                           LuaValue(7), Suit::Hearts};
+    EXPECT_EQ(kept.Call(values).at(0).AsInteger(), 1);
+    EXPECT_EQ(kept(text, std::string_view("view"), "literal", bytes, nullptr, card, none, &card, deck, function,
+                   LuaValue(7), Suit::Hearts)
+                  .at(0)
+                  .AsInteger(),
+              2);
+    kept.Send(text, std::string_view("view"), "literal", bytes, nullptr, card, none, &card, deck, function, LuaValue(7),
+              Suit::Hearts);
+    Lua(R"(function Compare()
+               local first, kinds = runs[1], {}
+               for i = 1, first.n do
+                   kinds[i] = type(first[i])
+                   for run = 2, 3 do
+                       if not rawequal(first[i], runs[run][i]) then kinds[i] = 'different in ' .. run end
+                   end
+               end
+               return #runs, runs[2].n, runs[3].n, table.concat(kinds, ' '), first[1], #first[4], first[6] == first[8],
+                      first[6].Name, first[9]:Count(), first[10] == print
+           end)");
+    EXPECT_EQ(Show("Compare()"),
+              "3, 12, 12, string string string string nil userdata nil userdata userdata function number number, " +
+                  text + ", 2, true, card, 3, true");
+}
+
 TEST_F(BindingTest, ScriptMayCloseItsOwnMachine) {
     SetGlobal("close", Action<>([&] { lua.reset(); }));
     Lua("T.Keep(function() close() T.Keep(print) T.score = #string.rep('x', 9) end)");

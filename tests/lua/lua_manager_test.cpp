@@ -86,7 +86,7 @@ TEST_F(LuaHost, RefusesToBeMisconfigured) {
 TEST_F(LuaHost, CallsByDottedNameKeepWhatTheyFoundAndCountWhatHappened) {
     EXPECT_TRUE(Util::CallMethod("A.B", "Add").empty());
     Lua("A = {B = {Add = function(a, b) return a + b, 'sum' end}}");
-    EXPECT_EQ(Util::CallMethod("A.B", "Add", {1, 2}).at(0).AsInteger(), 3);
+    EXPECT_EQ(Util::CallMethod("A.B", "Add", 1, 2).at(0).AsInteger(), 3);
     Lua("A = nil");
     EXPECT_EQ(Show("unpack(Host.Util.CallMethod('A.B', 'Add', {3, 4}))"), "7, sum");
     EXPECT_EQ(

@@ -301,6 +301,17 @@ TEST_F(ConnectionTest, ThePumpOutlastsAFailingHandlerAndTheLuaHost) {
     EXPECT_EQ(NetworkManager::PendingEventCount(), 0);
 }
 
+TEST_F(ConnectionTest, AnEventReachesTheScriptAsItsNameAndTheBufferItself) {
+    Lua(R"(function Network.OnSocket(...) got = table.pack(...) end
+           sent = B()
+           Manager.AddEvent('exception_off_line', sent))");
+    Step();
+    EXPECT_EQ(Show("got.n, got[1], rawequal(got[2], sent), sent.IsClosed"), "2, exception_off_line, true, true");
+    Lua("Manager.AddEvent('bare', nil)");
+    Step();
+    EXPECT_EQ(Show("got.n, got[1], got[2]"), "2, bare, nil");
+}
+
 TEST_F(ConnectionTest, ASecondManagerStandsAside) {
     Lua(R"(local second = Ploxa.SceneObject('other'):AddComponent(Manager)
            assert(not second.Enabled)

@@ -88,7 +88,7 @@ bool ChatInputBox::Take(char16_t unit) {
     if (unit == u'\b') {
         DeleteWordsBackfun();
     } else if (unit == u'\n' || unit == u'\r') {
-        Util::CallMethod("ChatPart", "OnSendKeyboardInter");
+        Util::CallMethodNoReturn("ChatPart", "OnSendKeyboardInter");
     } else {
         if (!canInput) return false;
         const auto holds = [unit](const auto& range) { return unit >= range.first && unit <= range.second; };
