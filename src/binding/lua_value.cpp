@@ -19,7 +19,13 @@ LuaValues ValuesFrom(lua_State* state, int first) {
 }
 
 void AddResults(LuaResults& results, lua_State* state, int first) {
-    for (int i = first, last = lua_gettop(state); i <= last; ++i) ReadResult(results.Next(), state, i);
+    for (int i = first, last = lua_gettop(state); i <= last; ++i) {
+        if (lua_isinteger(state, i)) [[likely]] {
+            results.AddInteger(lua_tointeger(state, i));
+        } else {
+            ReadResult(results.Next(), state, i);
+        }
+    }
 }
 
 // The same as LuaValue::Push for a value that IsPlain, without a call of its own.

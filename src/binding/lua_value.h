@@ -267,6 +267,7 @@ private:
 
     // Fills a nil value from the stack.
     friend void ReadResult(LuaValue& value, lua_State* state, int index);
+    friend class LuaResults;
     Storage data;
 };
 
@@ -314,6 +315,8 @@ public:
         if (count < InPlace) return *new (Few() + count++) LuaValue();
         return Spill();
     }
+    // The same for an integer, the commonest result.
+    void AddInteger(int64_t value) { Next().data.SetInteger(value); }
 
 private:
     LuaValue* Few() { return std::launder(reinterpret_cast<LuaValue*>(few)); }

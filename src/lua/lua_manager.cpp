@@ -218,7 +218,7 @@ LuaManager* Util::LuaHostOnThisThread() {
 bool Util::RunPlainMethod(std::string_view module, std::string_view func, std::span<const detail::PlainArgument> args,
                           LuaResults* results) {
     LuaManager* host = LuaHostOnThisThread();
-    return host && host->RunPlain(SplitPath{module, func}, args, results);
+    return host && host->RunPlainAt(SplitPath{module, func}, args, results);
 }
 
 LuaResults Util::CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args) {

@@ -20,8 +20,15 @@
 
 namespace torvane {
 
+class LuaManager;
 class LuaRuntimeAdapter;
 class LuaRuntimeSession;
+
+namespace Util {
+// The plain form of the templates below, for arguments that are all booleans and numbers.
+bool RunPlainMethod(std::string_view module, std::string_view func, std::span<const detail::PlainArgument> args,
+                    LuaResults* results);
+}  // namespace Util
 
 // What the Lua host needs from further down the floors. It lives in a slot.
 struct LuaHooks {
@@ -116,6 +123,9 @@ public:
     int64_t FailedFunctionCallCount() const { return failures; }
 
 private:
+    friend bool Util::RunPlainMethod(std::string_view, std::string_view, std::span<const detail::PlainArgument>,
+                                     LuaResults*);
+
     void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;
@@ -172,10 +182,6 @@ namespace Util {
 
 // The live Lua host, or null. InvalidOperationException on another thread while one lives.
 LuaManager* LuaHostOnThisThread();
-// The plain form of the templates below, for arguments that are all booleans and numbers.
-bool RunPlainMethod(std::string_view module, std::string_view func, std::span<const detail::PlainArgument> args,
-                    LuaResults* results);
-
 // Calls the Lua function `module`.`func` and returns its results: none when it, or the Lua host, does not exist.
 LuaResults CallMethod(std::string_view module, std::string_view func, std::span<const LuaValue> args);
 // The same with the arguments as they are: Util::CallMethod("LoginManager", "OnWexinLogin", code).
