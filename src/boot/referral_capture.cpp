@@ -38,30 +38,32 @@ Referral ReadJsonForm(std::string_view content) {
     }
 }
 
-std::optional<int64_t> Number(const std::string& expression, std::string_view content, size_t group = 1) {
-    const auto match = Pattern(expression).Find(content);
+std::optional<int64_t> Number(const Pattern& pattern, std::string_view content, size_t group = 1) {
+    const auto match = pattern.Find(content);
     return match ? ParseInteger<int64_t>((*match)[group]) : std::nullopt;
 }
 
+Pattern Query(std::string_view names) { return Pattern("(?i)(?:^|[?&,])(?:" + std::string(names) + R"()=(-?\d+))"); }
+Pattern InPath(std::string_view names) { return Pattern("(?i)/(?:" + std::string(names) + R"()/(-?\d+))"); }
+
 void ReadLinkForms(std::string_view content, Referral& found) {
-    const auto query = [&](const std::string& names) {
-        return Number("(?i)(?:^|[?&,])(?:" + names + R"()=(-?\d+))", content);
-    };
-    const auto path = [&](const std::string& names) { return Number("(?i)/(?:" + names + R"()/(-?\d+))", content); };
-    if (found.uid <= 0) found.uid = query("uid|topUid").value_or(0);
-    if (found.uid <= 0) found.uid = path("uid|topUid").value_or(0);
-    if (found.gid == -1) found.gid = query("gid|topGid").value_or(-1);
-    if (found.gid == -1) found.gid = path("gid|topGid").value_or(-1);
-    if (found.targetType == 0) found.targetType = static_cast<int32_t>(query("targetType|topTargetType").value_or(0));
+    static const Pattern uidQuery = Query("uid|topUid"), uidPath = InPath("uid|topUid"), gidQuery = Query("gid|topGid"),
+                         gidPath = InPath("gid|topGid"), typeQuery = Query("targetType|topTargetType");
+    if (found.uid <= 0) found.uid = Number(uidQuery, content).value_or(0);
+    if (found.uid <= 0) found.uid = Number(uidPath, content).value_or(0);
+    if (found.gid == -1) found.gid = Number(gidQuery, content).value_or(-1);
+    if (found.gid == -1) found.gid = Number(gidPath, content).value_or(-1);
+    if (found.targetType == 0) found.targetType = static_cast<int32_t>(Number(typeQuery, content).value_or(0));
 }
 
+// Chat apps pad what is copied with all kinds of space.
+Pattern Spaced(std::string_view expression) { return Pattern(ReplaceAll(expression, " ", R"([\s\v\x85\p{Z}]*)")); }
+
 void ReadPlainForms(std::string_view content, Referral& found) {
-    // Chat apps pad what is copied with all kinds of space.
-    const auto spaced = [](std::string_view expression) { return ReplaceAll(expression, " ", R"([\s\v\x85\p{Z}]*)"); };
-    const std::string pair = spaced(R"(^ (\d+) \| (-?\d+) $)");
+    static const Pattern pair = Spaced(R"(^ (\d+) \| (-?\d+) $)"), single = Spaced(R"(^ (\d+) ===== 1 $)");
     if (const auto uid = Number(pair, content), gid = Number(pair, content, 2); uid && gid) {
         found = {*uid, *gid, *gid > 0 ? 1 : 0};
-    } else if (const auto alone = Number(spaced(R"(^ (\d+) ===== 1 $)"), content)) {
+    } else if (const auto alone = Number(single, content)) {
         found = {*alone};
     }
 }
