@@ -119,9 +119,14 @@ void Stage::Touch() {
     }
 }
 
+// A new file each time. A rename over a file, or cutting one short, makes the file system write it out at once, and the
+// search would wait on the disk at every input.
 void WriteFile(const std::string& path, std::string_view content) {
     Files::CreateFolder(Files::FolderOf(path));
-    Files::Replace(path, content, Files::Durability::Cached);
+    Files::Delete(path);
+    Files::File file(path, Files::File::Mode::Truncate);
+    file.Write(AsBytes(content));
+    file.Close();
 }
 
 std::string Zip(const FileTree& files, bool compressed) {
