@@ -47,11 +47,12 @@ void PushPlain(lua_State* state, const detail::PlainArgument& argument) {
     }
 }
 
-// Calls the function of `reference` with arguments that cannot fail to be pushed.
+// Calls the function of `reference` with arguments that cannot fail to be pushed. A closed machine does nothing.
 template <class Argument>
 void CallPlain(detail::Machine& machine, int reference, std::span<const Argument> arguments, LuaResults* results) {
+    if (!detail::Entry::MayEnter(machine)) return;
     const int count = static_cast<int>(arguments.size());
-    detail::Entry entry(machine, count + 1);
+    detail::Entry entry(machine, count + 1, detail::Entry::Admitted{});
     lua_State* state = machine.main;
     lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
     for (const Argument& argument : arguments) PushPlain(state, argument);
@@ -91,7 +92,7 @@ LuaResults LuaFunctionHandle::Call(std::span<const LuaValue> arguments) const {
 void LuaFunctionHandle::Invoke(std::span<const LuaValue> arguments) const { Run(arguments, nullptr); }
 
 void LuaFunctionHandle::Run(std::span<const LuaValue> arguments, LuaResults* results) const {
-    if (!*this) return;
+    if (!anchor) return;
     // Nothing of this handle is used once the script runs. The machine lasts, since it holds itself while it is open.
     detail::Machine& machine = *anchor->machine;
     const int reference = anchor->reference;
@@ -101,6 +102,7 @@ void LuaFunctionHandle::Run(std::span<const LuaValue> arguments, LuaResults* res
     if (plain) [[likely]]
         return CallPlain(machine, reference, arguments, results);
 
+    if (machine.closed) return;
     const auto push = [](lua_State* state, const void* values) {
         for (const LuaValue& argument : *static_cast<const std::span<const LuaValue>*>(values)) argument.Push(state);
     };
@@ -112,7 +114,7 @@ void LuaFunctionHandle::Run(const detail::Arguments& arguments, LuaResults* resu
 }
 
 void LuaFunctionHandle::Run(std::span<const detail::PlainArgument> arguments, LuaResults* results) const {
-    if (*this) CallPlain(*anchor->machine, anchor->reference, arguments, results);
+    if (anchor) CallPlain(*anchor->machine, anchor->reference, arguments, results);
 }
 
 void LuaResults::OutOfRange() { throw std::out_of_range("LuaResults::at"); }

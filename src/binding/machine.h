@@ -81,9 +81,10 @@ struct LatestMachine {
 class Entry {
 public:
     // ObjectDisposedException when the machine is closed, InvalidOperationException on another thread.
-    Entry(Machine& machine, int stackSlots) : machine(machine) {
-        if (!machine.thread.IsCurrent() || machine.closed) [[unlikely]]
-            Refuse(machine);
+    Entry(Machine& machine, int stackSlots) : Entry(machine, stackSlots, Admit(machine)) {}
+    // For a caller that has made those checks itself.
+    struct Admitted {};
+    Entry(Machine& machine, int stackSlots, Admitted) : machine(machine) {
         // An outermost call, as nearly all are, finds the handler in place and the room that Lua guarantees.
         if (machine.depth > 0 || stackSlots >= LUA_MINSTACK) [[unlikely]] {
             machine.PushHandler(stackSlots);
@@ -104,7 +105,20 @@ public:
     // Tells it that a call left nothing behind, so that there is nothing to restore.
     void Balanced() { balanced = top == handler; }
 
+    // Whether the machine may be entered from here: false once it is closed, InvalidOperationException on another
+    // thread while it is open.
+    static bool MayEnter(const Machine& machine) {
+        if (machine.thread.IsCurrent() && !machine.closed) [[likely]]
+            return true;
+        if (!machine.closed) Refuse(machine);
+        return false;
+    }
+
 private:
+    static Admitted Admit(const Machine& machine) {
+        if (!MayEnter(machine)) Refuse(machine);
+        return {};
+    }
     [[noreturn]] static void Refuse(const Machine& machine);
 
     Machine& machine;

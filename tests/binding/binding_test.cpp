@@ -313,7 +313,17 @@ TEST_F(BindingTest, ScriptMayCloseItsOwnMachine) {
     kept();
     EXPECT_EQ(Slot<Kept>().score, 9);
     EXPECT_FALSE(kept);
-    EXPECT_TRUE(kept().empty());
+    // Whatever it is given, and on whichever thread.
+    const auto callAll = [&] {
+        EXPECT_TRUE(kept().empty());
+        EXPECT_TRUE(kept("text", 1).empty());
+        EXPECT_TRUE(kept.Call(LuaValues{"text", 1}).empty());
+        kept.Send(2, true);
+        kept.Send(std::string("text"));
+        kept.Invoke(LuaValues{"text"});
+    };
+    callAll();
+    std::thread(callAll).join();
 }
 
 TEST_F(BindingTest, FinalizerThatRaisesOrResurrectsDoesNoHarm) {
