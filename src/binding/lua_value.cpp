@@ -18,7 +18,7 @@ LuaValues ValuesFrom(lua_State* state, int first) {
     return values;
 }
 
-void AddResults(LuaResults& results, lua_State* state, int first) {
+[[gnu::always_inline]] inline void AddResults(LuaResults& results, lua_State* state, int first) {
     for (int i = first, last = lua_gettop(state); i <= last; ++i) {
         if (lua_isinteger(state, i)) [[likely]] {
             results.AddInteger(lua_tointeger(state, i));

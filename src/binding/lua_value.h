@@ -312,7 +312,7 @@ public:
 
     // For binding/: a nil at the end, to be filled in.
     LuaValue& Next() {
-        if (count < InPlace) return *new (Few() + count++) LuaValue();
+        if (count < InPlace) return *new (Few() + count++) LuaValue;
         return Spill();
     }
     // The same for an integer, the commonest result.
