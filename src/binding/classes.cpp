@@ -31,13 +31,14 @@ std::string Complaint(const MemberInfo& member, const BadArgument& error) {
 }
 
 // The message starts with the caller's file and line, as Lua's own errors do, so that a log that keeps only one line
-// still says where; a call from C++ has no position and gets none.
+// still says where; a call from C++ has no position and gets none. An error of a script that the member called says
+// where it was raised already.
 [[gnu::noinline]] void PushMessage(lua_State* state, const MemberInfo& member, const std::exception& error) {
     const auto* badArgument = dynamic_cast<const BadArgument*>(&error);
     lua_settop(state, 0);
-    luaL_where(state, 1);
+    if (!dynamic_cast<const LuaException*>(&error)) luaL_where(state, 1);
     PushString(state, badArgument ? Complaint(member, *badArgument) : error.what());
-    lua_concat(state, 2);
+    lua_concat(state, lua_gettop(state));
 }
 
 // Lua's own errors are no std::exception, and pass.

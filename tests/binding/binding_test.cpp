@@ -10,6 +10,7 @@ namespace torvane {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 enum class Suit { Hearts = 1, Spades = 4 };
 
@@ -140,6 +141,8 @@ TEST_F(BindingTest, ErrorsOfBoundMembersStartWithTheCallersPosition) {
     };
     for (const auto& [code, message] : cases) EXPECT_EQ(LuaError(code), message) << code;
     EXPECT_EQ(Show("select(2, pcall(T.Int, '1'))"), "T.Int: argument 1: expected an integer, got a string");
+    // An error of a script that a bound member called already says where it was raised.
+    EXPECT_THAT(LuaError("\n T.Around(function()\n\n error('deep') end)"), StartsWith("test:4: deep\n"));
 }
 
 TEST_F(BindingTest, OneObjectIsOneValueOfItsMostDerivedClass) {
