@@ -38,7 +38,7 @@ Task<std::optional<Bytes>> DownloadToCache(std::string url) {
         co_return std::nullopt;
     }
     try {
-        Files::Replace(Util::DataPath() + Util::GetStrHashCode(url) + ".jpg", request.Data());
+        Util::CacheFor(Util::WebPicturePath(url), url, request.Data());
     } catch (const IOException& error) {
         Log::Error(std::string("保存聊天图片失败: ") + error.what());
         co_return std::nullopt;

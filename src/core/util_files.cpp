@@ -104,4 +104,25 @@ void SaveTexture2D(std::string_view url, std::optional<ByteView> bytes) {
     if (const std::string cached = GetImageURL(url); !Files::Exists(cached)) Files::Replace(cached, *bytes);
 }
 
+std::string WebPicturePath(std::string_view url) { return DataPath() + GetStrHashCode(url) + ".jpg"; }
+
+namespace {
+std::string RecordOf(const std::string& path) { return path + ".url"; }
+}  // namespace
+
+bool IsCachedFor(const std::string& path, std::string_view url) {
+    try {
+        return Files::Exists(path) && Files::ReadText(RecordOf(path), url.size() + 1) == url;
+    } catch (const IOException&) {
+        return false;
+    }
+}
+
+void CacheFor(const std::string& path, std::string_view url, ByteView bytes) {
+    Files::CreateFolder(Files::FolderOf(path));
+    Files::Delete(RecordOf(path));
+    Files::Replace(path, bytes);
+    Files::Replace(RecordOf(path), url);
+}
+
 }  // namespace torvane::Util

@@ -42,4 +42,12 @@ std::string GetImagePath(std::string_view url);
 // Caches a picture. One that is cached already stays.
 void SaveTexture2D(std::string_view url, std::optional<ByteView> bytes);
 
+// Where a picture fetched from `url` is kept in `DataPath`, named by a 32-bit hash of it, which many URLs share.
+std::string WebPicturePath(std::string_view url);
+// So a record beside each such file ("<file>.url") names the URL that filled it, and a file without its record, or
+// with another URL's, is never served. Never raises.
+bool IsCachedFor(const std::string& path, std::string_view url);
+// Writes the file and then its record, both through renames: half a file would otherwise count as cached for good.
+void CacheFor(const std::string& path, std::string_view url, ByteView bytes);
+
 }  // namespace torvane::Util

@@ -48,26 +48,6 @@ std::shared_ptr<Texture2D> Redecoded(ByteView jpgData) {
     return texture;
 }
 
-// Files are named by a 32-bit hash of their URL, which many URLs share, so a record beside each names the URL that
-// filled it. A file without its record, or with another URL's, is never served.
-std::string RecordOf(const std::string& filePath) { return filePath + ".url"; }
-
-bool IsCachedFor(const std::string& filePath, const std::string& url) {
-    try {
-        return Files::Exists(filePath) && Files::ReadText(RecordOf(filePath), url.size() + 1) == url;
-    } catch (const IOException&) {
-        return false;
-    }
-}
-
-// Through renames, the record last, because half a file would count as cached for good.
-void WriteCacheFile(const std::string& filePath, const std::string& url, ByteView jpgData) {
-    Files::CreateFolder(Files::FolderOf(filePath));
-    Files::Delete(RecordOf(filePath));
-    Files::Replace(filePath, jpgData);
-    Files::Replace(RecordOf(filePath), url);
-}
-
 Routine LoadLocal(std::string path, LuaFunctionHandle handler) {
     const auto texture = co_await LoadTexture(LocalFile(path));
     texture ? handler(Redecoded(texture->EncodeToJPG())) : handler();
@@ -81,12 +61,12 @@ Routine DownloadIcon(std::string url, std::string cachePath, LuaFunctionHandle h
     }
     Bytes jpgData = texture->EncodeToJPG();
     handler(Redecoded(jpgData), cachePath);
-    Loom::RunAsync([cachePath, url, jpgData = std::move(jpgData)] { WriteCacheFile(cachePath, url, jpgData); });
+    Loom::RunAsync([cachePath, url, jpgData = std::move(jpgData)] { Util::CacheFor(cachePath, url, jpgData); });
 }
 
 Routine CopyWebPicture(std::string url, std::string path, LuaFunctionHandle handler) {
     const auto texture = co_await LoadTexture(WebPicture(url));
-    if (texture) WriteCacheFile(path, url, texture->EncodeToJPG());
+    if (texture) Util::CacheFor(path, url, texture->EncodeToJPG());
     texture ? handler(path, texture) : handler();
 }
 
@@ -104,7 +84,7 @@ std::string AndroidManager::path() const { return Application::PersistentDataPat
 
 void AndroidManager::GetOthersIcon(std::string url, LuaFunctionHandle handler) {
     std::string cachePath = path() + Util::GetStrHashCode(url) + ".png";
-    if (IsCachedFor(cachePath, url)) {
+    if (Util::IsCachedFor(cachePath, url)) {
         Log::Info("图片已经缓存:");
         LoadLocalPic(std::move(cachePath), std::move(handler));
     } else {
@@ -123,8 +103,8 @@ void AndroidManager::LoadHttpPic(const std::string& imgUrl, LuaFunctionHandle ha
 
 // A copy that another URL left there is removed, so that a script that finds a file at the path may show it.
 std::string AndroidManager::HttpUrlToLocalUrl(const std::string& imgUrl) const {
-    std::string path = Util::DataPath() + Util::GetStrHashCode(imgUrl) + ".jpg";
-    if (Files::Exists(path) && !IsCachedFor(path, imgUrl)) Files::Delete(path);
+    std::string path = Util::WebPicturePath(imgUrl);
+    if (Files::Exists(path) && !Util::IsCachedFor(path, imgUrl)) Files::Delete(path);
     return path;
 }
 

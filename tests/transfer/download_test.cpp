@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "base/scope_exit.h"
+#include "chat/bindings.h"
 #include "core/util_codes.h"
 #include "core/util_files.h"
 #include "engine/canvas/image.h"
@@ -129,7 +130,7 @@ TEST_F(FileDownloadTest, ASecondDownloadDoesNotShareTheTemporaryFile) {
 
 class BridgeDownloadTest : public WithSandbox<HostTest> {
 protected:
-    BridgeDownloadTest() : WithSandbox(std::initializer_list<BindFunction>{BindTransfer}) {
+    BridgeDownloadTest() : WithSandbox(std::initializer_list<BindFunction>{BindTransfer, BindChat}) {
         SetGlobal("android", SceneObject::Create("android").AddComponent<AndroidManager>());
         SetGlobal("web", WebOrigin + "/");
         Files::Replace(picture, EncodePng(Picture(16, 8, {200, 0, 0, 255})));
@@ -259,6 +260,14 @@ TEST_F(BridgeDownloadTest, TwoUrlsOfOneHashNeverShareAPicture) {
     EXPECT_EQ(Eval<std::string>("android:HttpUrlToLocalUrl(second)"), copy.at(0).As<std::string>());
     EXPECT_FALSE(Files::Exists(copy.at(0).As<std::string>())) << "the first URL's copy is no picture of the second";
     EXPECT_NEAR(red(Answer("android:LoadHttpPic(second, got)").at(1)), 20, 5);
+
+    // The chat keeps its pictures of web addresses in the same files: one stays for its own address, and is no
+    // picture of another.
+    Answer("Host.ChatDataManager.Instence:SaveImageFromWeb(first, got)");
+    EXPECT_EQ(Eval<std::string>("android:HttpUrlToLocalUrl(first)"), copy.at(0).As<std::string>());
+    EXPECT_TRUE(Files::Exists(copy.at(0).As<std::string>())) << "the chat's picture of the first URL is kept";
+    EXPECT_EQ(Eval<std::string>("android:HttpUrlToLocalUrl(second)"), copy.at(0).As<std::string>());
+    EXPECT_FALSE(Files::Exists(copy.at(0).As<std::string>()));
 }
 
 TEST_F(BridgeDownloadTest, ASilentOrDowngradingServerStillGetsEveryHandlerAnAnswer) {
