@@ -170,7 +170,7 @@ public:
     // For binding/ and lua/.
     static LuaValue FromStack(lua_State* state, int index);
     void Push(lua_State* state) const;
-    // Whether pushing it cannot fail.
+    // Whether it is nil, a boolean or a number, which are pushed without protection.
     bool IsPlain() const { return data.kind < Kind::Text; }
 
 private:

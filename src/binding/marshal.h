@@ -326,8 +326,12 @@ struct Marshal<std::function<R(Args...)>> : Marshal<LuaFunctionHandle> {
         LuaFunctionHandle function = Marshal<LuaFunctionHandle>::Get(s, i);
         if (!function) return nullptr;
         return [function](Args... arguments) -> R {
-            const LuaResults results = function(arguments...);
-            if constexpr (!std::is_void_v<R>) return (results.empty() ? LuaValue() : results[0]).template As<R>();
+            if constexpr (std::is_void_v<R>) {
+                function.Send(arguments...);
+            } else {
+                const LuaResults results = function(arguments...);
+                return (results.empty() ? LuaValue() : results[0]).template As<R>();
+            }
         };
     }
 };
@@ -336,7 +340,7 @@ struct Marshal<std::function<R(Args...)>> : Marshal<LuaFunctionHandle> {
 template <class... Args>
 Action<Args...> ToAction(const LuaFunctionHandle& function) {
     if (!function) return nullptr;
-    return {[function](Args... arguments) { function(arguments...); }, function.Identity()};
+    return {[function](Args... arguments) { function.Send(arguments...); }, function.Identity()};
 }
 
 template <class... Args>

@@ -36,7 +36,7 @@ std::optional<LuaValues> CallFunction(LuaManager& host, std::string_view name, c
 
 template <class Array>
 void OnCallLuaFunc(Array data, const LuaFunctionHandle& function) {
-    function(data);
+    function.Send(data);
     Log::Warning("OnCallLuaFunc length:>>" + std::to_string(data.size()));
 }
 
@@ -52,12 +52,12 @@ std::shared_ptr<ScriptRegistration> RegisterForScript(LuaCallbackLifetime& regis
     LuaCallbackLifetime::Expired test;
     if (expired) {
         test = [expired] {
-            const LuaValues results = expired();
+            const LuaResults results = expired();
             return !results.empty() && results[0].AsBoolean().value_or(!results[0].IsNil());
         };
     }
     auto made = std::make_shared<ScriptRegistration>();
-    made->registration = (registry.*Register)([detach, made] { detach(); }, std::move(test));
+    made->registration = (registry.*Register)([detach, made] { detach.Send(); }, std::move(test));
     return made;
 }
 
@@ -164,7 +164,7 @@ void BindLua(ScriptSurface& surface) {
         .Static("GetType", &GetType, {"name"})
         .Static("OnCallLuaFunc", &OnCallLuaFunc<Bytes>, {"data", "function"})
         .Static("OnCallLuaFunc", &OnCallLuaFunc<LuaValues>, {"data", "function"})
-        .Static("OnJsonCallFunc", [](const LuaValue& data, const LuaFunctionHandle& function) { function(data); },
+        .Static("OnJsonCallFunc", [](const LuaValue& data, const LuaFunctionHandle& function) { function.Send(data); },
                 {"data", "function"});
 }
 
