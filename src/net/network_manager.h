@@ -14,9 +14,9 @@ namespace torvane {
 
 // The scripts' door to the game connection. Events are posted from any thread into one bounded queue; each frame this
 // component hands a quota of them to `Network.OnSocket` and closes their buffers. A queue that overflows has lost
-// packets, so the connection is then reset. While the packets that wait hold more than DefaultMaxPendingEventBytes,
-// the gateway client stops reading, and the rest waits in the network until the scripts have taken enough; so a busy
-// main thread costs bounded memory, and nothing is lost. Main thread only, but for `AddEvent`.
+// packets, so the connection is then reset. While the packets that wait hold DefaultMaxPendingEventBytes or more,
+// the gateway client stops reading, and the rest waits in the network until the scripts have taken enough; so large
+// packets cost bounded memory, and none is lost. Main thread only, but for `AddEvent`.
 class NetworkManager final : public Component {
 public:
     static constexpr int DefaultMaxEventsPerFrame = 100;
