@@ -21,7 +21,8 @@ namespace {
 constexpr std::string_view PackTemporaryPrefix = ".hotupdate-";
 // The paths of the releases that runs since the last commit began to place, one a line. A release cannot name it.
 constexpr std::string_view PlacementRecordName = "hot_update_manifest.placed";
-constexpr std::string_view PartialSuffixes[] = {".hotdownload", ".reuse.hotdownload"};
+constexpr std::string_view PartialSuffix = ".hotdownload", ReusedSuffix = ".reuse.hotdownload";
+constexpr std::string_view PartialSuffixes[] = {PartialSuffix, ReusedSuffix};
 
 std::string PlacementRecordPath() { return GetLocalPath(PlacementRecordName); }
 
@@ -95,9 +96,9 @@ void DeletePackTemps(const std::function<bool(const std::string& path)>& isKept)
 std::string GetLocalPath(std::string_view relativePath) { return Files::Combine(Util::DataPath(), relativePath); }
 
 std::string PrepareTemporaryPath(const ResourceFile& file) {
-    const std::string path = GetLocalPath(file.RelativePath);
+    std::string path = GetLocalPath(file.RelativePath);
     Files::CreateFolder(Files::FolderOf(path));
-    return path + ".hotdownload";
+    return path.append(PartialSuffix);
 }
 
 std::string PackTemporaryPath(const Manifest& manifest, std::string_view packName) {
@@ -125,7 +126,7 @@ bool TryReuseLegacyFile(const ResourceFile& file, std::string_view expectedTarge
     const std::string source = fmt::format("{}/{}{}", Application::PersistentDataPath(),
                                            expectedTarget == "iOS" ? "ploxa6/ios/" : "", file.RelativePath);
     if (!MatchesSignedFile(source, file)) return false;
-    const std::string copy = GetLocalPath(file.RelativePath) + ".reuse.hotdownload";
+    const std::string copy = GetLocalPath(file.RelativePath).append(ReusedSuffix);
     try {
         Files::CreateFolder(Files::FolderOf(copy));
         Files::Copy(source, copy);

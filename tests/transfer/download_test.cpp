@@ -1,10 +1,6 @@
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "base/files.h"
-#include "base/scope_exit.h"
 #include "chat/bindings.h"
 #include "core/util_codes.h"
 #include "core/util_files.h"
@@ -15,6 +11,7 @@
 #include "platform/android_manager.h"
 #include "support/host/host_test.h"
 #include "support/sandbox/test_sandbox.h"
+#include "support/small_disk.h"
 #include "transfer/bindings.h"
 #include "transfer/file_download_manager.h"
 
@@ -316,11 +313,8 @@ TEST_F(BridgeDownloadTest, WhatAKilledUpdaterDownloadLeavesIsSweptAtTheNextStart
 // A small file system of its own, mounted where the updater writes. Only root may mount one.
 TEST_F(BridgeDownloadTest, AnUpdaterFileThatCannotBeWrittenIsReportedAndLeavesTheOldOne) {
     const std::string data = Util::DataPath();
-    Files::CreateFolder(data);
-    if (geteuid() != 0 || mount("tmpfs", data.c_str(), "tmpfs", 0, "size=128k") != 0) {
-        GTEST_SKIP() << "needs root to mount a small file system";
-    }
-    const ScopeExit unmount([&] { umount2(data.c_str(), MNT_DETACH); });
+    const SmallDisk disk(data, 128 << 10);
+    if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a small file system";
     Files::CreateFolder(data + "a");
     Files::Replace(data + "a/big.bin", "old");
     Files::Replace(servers.WebRoot() + "/a/big.bin", std::string(1 << 20, 'x'), Files::Durability::Cached);
