@@ -307,7 +307,19 @@ public:
     }
     const LuaValue& front() const { return at(0); }
 
-    operator LuaValues() const { return LuaValues(begin(), end()); }
+    operator LuaValues() const& { return LuaValues(begin(), end()); }
+    // Hands them over without copying a text or a table's anchor.
+    operator LuaValues() && {
+        LuaValues values;
+        if (count > InPlace) {
+            values = std::move(many);
+        } else {
+            values.reserve(count);
+            for (LuaValue& value : std::span(Few(), count)) values.push_back(std::move(value));
+        }
+        Clear();
+        return values;
+    }
     operator std::span<const LuaValue>() const { return {data(), count}; }
 
     // For binding/: a nil at the end, to be filled in.

@@ -221,8 +221,8 @@ TEST_F(BindingTest, HeldFunctionReturnsEveryResultOfAnyKindAndNumber) {
             EXPECT_EQ(results[0].AsString(), extra.AsString());
             const LuaResults copy = results;
             const LuaResults moved = std::move(results);
-            for (const LuaResults* each : {&copy, &moved}) {
-                const LuaValues values = *each;
+            // Copied out of kept results, and moved out of a passing one.
+            for (const LuaValues& values : {LuaValues(copy), LuaValues(moved), LuaValues(LuaResults(copy))}) {
                 ASSERT_EQ(values.size(), static_cast<size_t>(count) + 1);
                 for (int i = 1; i <= count; ++i) {
                     const auto same = Lua("return rawequal(kinds[...], select(2, ...))", LuaValues{i, values[i]});
