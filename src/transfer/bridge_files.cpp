@@ -140,7 +140,7 @@ Task<bool> Download(std::string url, std::string fileName, std::string path, std
         co_return false;
     }
     const ScopeExit dropPart([&] {
-        if (writer) Files::Delete(writer->tempPath);
+        if (writer) Log::Guard([&] { Files::Delete(writer->tempPath); });
     });
     request.Send();
     uint64_t received = 0;

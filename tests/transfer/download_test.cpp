@@ -310,6 +310,26 @@ TEST_F(BridgeDownloadTest, WhatAKilledUpdaterDownloadLeavesIsSweptAtTheNextStart
     EXPECT_EQ(Show("table.unpack(answer)"), "file, 0");
 }
 
+// What stands at the temporary's name when the download ends is not the program's to lose over.
+TEST_F(BridgeDownloadTest, ATemporaryThatCannotBeDeletedIsLoggedAndTheDownloadStillAnswers) {
+    const std::string folder = Util::DataPath() + "a";
+    Files::CreateFolder(folder);
+    Files::Replace(folder + "/b.txt", "old");
+    Files::Replace(servers.WebRoot() + "/a/b.txt", std::string(4096, 'x'), Files::Durability::Cached);
+    servers.Web().Inject("b.txt", Fault::Stall(1024));
+    Lua("answer = nil android:DownLoadFile(web, 'a/b.txt', false)");
+    ASSERT_TRUE(StepUntil([&] { return Files::List(folder).size() == 2; }));
+    const std::string temporary =
+        folder + "/" + (Files::List(folder)[0] == "b.txt" ? Files::List(folder)[1] : Files::List(folder)[0]);
+    Files::Delete(temporary);
+    Files::CreateFolder(temporary + "/inside");
+    Step(1, 30.1);
+    EXPECT_TRUE(StepUntil([&] { return Eval<bool>("answer ~= nil"); }, 0.2));
+    EXPECT_EQ(Show("table.unpack(answer)"), "file, 0");
+    EXPECT_EQ(log.TakeErrors("Cannot delete '" + temporary + "'"), 1);
+    EXPECT_EQ(Files::ReadText(folder + "/b.txt"), "old");
+}
+
 // A small file system of its own, mounted where the updater writes. Only root may mount one.
 TEST_F(BridgeDownloadTest, AnUpdaterFileThatCannotBeWrittenIsReportedAndLeavesTheOldOne) {
     const std::string data = Util::DataPath();
