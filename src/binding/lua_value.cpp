@@ -37,14 +37,11 @@ void PushPlain(lua_State* state, const LuaValue& value) {
 }
 
 void PushPlain(lua_State* state, const detail::PlainArgument& argument) {
-    switch (argument.kind) {
-        case detail::PlainArgument::Kind::Integer:
-            return lua_pushinteger(state, argument.integer);
-        case detail::PlainArgument::Kind::Number:
-            return lua_pushnumber(state, argument.number);
-        case detail::PlainArgument::Kind::Boolean:
-            return lua_pushboolean(state, argument.flag);
-    }
+    using Kind = detail::PlainArgument::Kind;
+    if (argument.kind == Kind::Integer) [[likely]]
+        return lua_pushinteger(state, argument.integer);
+    if (argument.kind == Kind::Number) return lua_pushnumber(state, argument.number);
+    lua_pushboolean(state, argument.flag);
 }
 
 // Calls the function of `reference` with arguments that cannot fail to be pushed. A closed machine does nothing.
@@ -120,6 +117,7 @@ void LuaFunctionHandle::Run(std::span<const detail::PlainArgument> arguments, Lu
 void LuaResults::OutOfRange() { throw std::out_of_range("LuaResults::at"); }
 
 LuaValue& LuaResults::Spill() {
+    heavy = true;
     if (count == InPlace) {
         many.reserve(2 * InPlace);
         for (LuaValue& value : std::span(Few(), count)) many.push_back(std::move(value));

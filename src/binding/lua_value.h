@@ -43,7 +43,7 @@ struct Anchor;
 
 // A boolean or a number on its way to Lua, as LuaValue would make it, without what a LuaValue costs to build and drop.
 struct PlainArgument {
-    enum class Kind : uint8_t { Boolean, Integer, Number } kind;
+    enum class Kind : uint8_t { Integer, Number, Boolean } kind;  // the commonest first
     union {
         bool flag;
         int64_t integer;
@@ -265,6 +265,12 @@ private:
     // Calls `reader` with the value at index 1 of a Lua stack.
     void Read(const std::function<void(lua_State*)>& reader) const;
 
+    static LuaValue OfInteger(int64_t value) {
+        LuaValue made;
+        made.data.SetInteger(value);
+        return made;
+    }
+
     // Fills a nil value from the stack.
     friend void ReadResult(LuaValue& value, lua_State* state, int index);
     friend class LuaResults;
@@ -291,7 +297,11 @@ public:
         Take(other);
         return *this;
     }
-    ~LuaResults() { Clear(); }
+    // Plain results in place, as nearly all are, need nothing done.
+    ~LuaResults() {
+        if (heavy) [[unlikely]]
+            Release();
+    }
 
     size_t size() const { return count; }
     bool empty() const { return count == 0; }
@@ -322,13 +332,20 @@ public:
     }
     operator std::span<const LuaValue>() const { return {data(), count}; }
 
-    // For binding/: a nil at the end, to be filled in.
+    // For binding/: a nil at the end, to be filled in, perhaps with a value that has to be dropped.
     LuaValue& Next() {
+        heavy = true;
         if (count < InPlace) return *new (Few() + count++) LuaValue;
         return Spill();
     }
-    // The same for an integer, the commonest result.
-    void AddInteger(int64_t value) { Next().data.SetInteger(value); }
+    // The same for an integer, the commonest result, which leaves nothing to drop.
+    void AddInteger(int64_t value) {
+        if (count < InPlace) [[likely]] {
+            new (Few() + count++) LuaValue(LuaValue::OfInteger(value));
+        } else {
+            Spill().data.SetInteger(value);
+        }
+    }
 
 private:
     LuaValue* Few() { return std::launder(reinterpret_cast<LuaValue*>(few)); }
@@ -338,22 +355,29 @@ private:
     void Take(LuaResults& other) noexcept {
         many = std::move(other.many);
         count = other.count;
+        heavy = other.heavy;
         if (count <= InPlace) {
             for (size_t i = 0; i < count; ++i) new (Few() + i) LuaValue(std::move(other.Few()[i]));
         }
         other.Clear();
     }
     void Clear() {
+        if (heavy) Release();
+        count = 0;
+    }
+    // Drops every value, and the list once there is one.
+    void Release() noexcept {
         if (count <= InPlace) {
             for (size_t i = 0; i < count; ++i) Few()[i].~LuaValue();
         }
         many.clear();
-        count = 0;
+        heavy = false;
     }
 
     alignas(LuaValue) std::byte few[InPlace * sizeof(LuaValue)];
     LuaValues many;  // all of them, once there are more than fit in place
     size_t count = 0;
+    bool heavy = false;  // whether a value may need dropping, or the list is in use
 };
 
 namespace detail {

@@ -19,12 +19,8 @@ inline bool SameBytes(const char* a, const char* b, size_t size) {
         std::memcpy(&value, bytes, 4);
         return value;
     };
-    if (size < 4) {
-        for (; size > 0; ++a, ++b, --size) {
-            if (*a != *b) return false;
-        }
-        return true;
-    }
+    // Up to three bytes are the first, the middle and the last.
+    if (size < 4) return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
     // The second load may overlap the first, and so may the last word below the one before it.
     if (size < 8) return half(a) == half(b) && half(a + size - 4) == half(b + size - 4);
     const auto word = [](const char* bytes) {
@@ -32,6 +28,7 @@ inline bool SameBytes(const char* a, const char* b, size_t size) {
         std::memcpy(&value, bytes, 8);
         return value;
     };
+    if (size <= 16) return word(a) == word(b) && word(a + size - 8) == word(b + size - 8);
     for (size_t at = 0; at < size - 8; at += 8) {
         if (word(a + at) != word(b + at)) return false;
     }

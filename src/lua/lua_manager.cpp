@@ -17,11 +17,6 @@ constexpr std::string_view StartupAliasChunk = "unpack = table.unpack";
 constexpr std::string_view DetachReporterChunk =
     "if ReporterManager and type(ReporterManager.Destroy)=='function' then ReporterManager.Destroy() end";
 
-struct LiveHost {
-    OwnerThread thread;
-    Ref<LuaManager> manager;
-};
-
 std::shared_ptr<const ILuaModuleCatalog> SelectGameContent() {
     const LuaHooks& hooks = Slot<LuaHooks>();
     if (Application::IsMobilePlatform()) {
@@ -35,14 +30,38 @@ std::shared_ptr<const ILuaModuleCatalog> SelectGameContent() {
 
 }  // namespace
 
+// Every call through Util looks here, so the host is held by a plain pointer rather than looked up by its id: the host
+// clears it when it is freed, and it reads as gone from the moment it is destroyed, as a Ref would.
+struct detail::LiveLuaHost {
+    LiveLuaHost() = default;
+    LiveLuaHost(const LiveLuaHost&) = delete;
+    LiveLuaHost& operator=(const LiveLuaHost&) = delete;
+    ~LiveLuaHost() {
+        if (host) host->registration = nullptr;
+    }
+
+    LuaManager* Alive() const { return IsAlive(host) ? host : nullptr; }
+
+    OwnerThread thread;
+    bool wasSet = false;
+    LuaManager* host = nullptr;
+};
+
 LuaManager::LuaManager() {
     if (Instance()) throw InvalidOperationException("Duplicate LuaManager");
-    Slot<LiveHost>() = {OwnerThread(), this};
+    detail::LiveLuaHost& live = Slot<detail::LiveLuaHost>();
+    if (live.host) live.host->registration = nullptr;
+    live.thread = OwnerThread();
+    live.wasSet = true;
+    live.host = this;
+    registration = &live;
 }
 
-LuaManager::~LuaManager() = default;
+LuaManager::~LuaManager() {
+    if (registration) registration->host = nullptr;
+}
 
-LuaManager* LuaManager::Instance() { return Slot<LiveHost>().manager.Get(); }
+LuaManager* LuaManager::Instance() { return Slot<detail::LiveLuaHost>().Alive(); }
 
 void LuaManager::ConfigureLua(std::shared_ptr<const ILuaModuleLoader> loader, std::string module, std::string function,
                               std::string update, std::string fixedUpdate, std::string lateUpdate) {
@@ -208,11 +227,11 @@ LuaRuntimeAdapter& LuaManager::Runtime() const {
 int LuaManager::CachedFunctionCount() const { return runtime ? runtime->CachedFunctionCount() : 0; }
 
 LuaManager* Util::LuaHostOnThisThread() {
-    const LiveHost& live = Slot<LiveHost>();
-    if (!live.manager.WasSet()) return nullptr;
-    // Before the handle is looked through, which only the main thread may do.
+    const detail::LiveLuaHost& live = Slot<detail::LiveLuaHost>();
+    if (!live.wasSet) return nullptr;
+    // Before the host is looked at, which only the main thread may do.
     live.thread.Require("Lua session requires its owner thread");
-    return live.manager.Get();
+    return live.Alive();
 }
 
 bool Util::RunPlainMethod(std::string_view module, std::string_view func, std::span<const detail::PlainArgument> args,

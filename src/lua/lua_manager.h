@@ -24,6 +24,11 @@ class LuaManager;
 class LuaRuntimeAdapter;
 class LuaRuntimeSession;
 
+namespace detail {
+// Where the live host is found. It lives in a slot.
+struct LiveLuaHost;
+}  // namespace detail
+
 namespace Util {
 // The plain form of the templates below, for arguments that are all booleans and numbers.
 bool RunPlainMethod(std::string_view module, std::string_view func, std::span<const detail::PlainArgument> args,
@@ -123,6 +128,7 @@ public:
     int64_t FailedFunctionCallCount() const { return failures; }
 
 private:
+    friend struct detail::LiveLuaHost;
     friend bool Util::RunPlainMethod(std::string_view, std::string_view, std::span<const detail::PlainArgument>,
                                      LuaResults*);
 
@@ -172,6 +178,8 @@ private:
     bool closeInProgress = false;
     bool closed = false;
 
+    // The slot that names this host; whichever of the two goes first tells the other.
+    detail::LiveLuaHost* registration = nullptr;
     int peak = 0;
     int64_t calls = 0;
     int64_t missing = 0;

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "engine/scene/scene_object.h"
+#include "lua/function_cache.h"
 #include "lua/project_libraries.h"
 #include "lua/runtime_adapter.h"
 #include "support/host/host_test.h"
@@ -81,6 +82,29 @@ TEST_F(LuaHost, RefusesToBeMisconfigured) {
     Step();
     host->Close();
     EXPECT_RAISES(host->InitStart(), ObjectDisposedException, "LuaManager");
+}
+
+// The table of recent finds compares a path a word at a time: whatever its length, one byte that differs is a miss.
+TEST(LuaFunctionCacheTest, ARecentPathIsFoundOnlyByTheVerySameBytes) {
+    for (size_t size = 1; size <= 26; ++size) {
+        LuaFunctionCache cache;
+        std::string path;
+        for (size_t i = 0; i < size; ++i) path += static_cast<char>('a' + i);
+        const size_t dot = size / 2;
+        path[dot] = '.';
+        const LuaFunctionHandle* added = cache.Add(path, nullptr);
+        const SplitPath split{std::string_view(path).substr(0, dot), std::string_view(path).substr(dot + 1)};
+        ASSERT_EQ(cache.Find(std::string_view(path)), added) << path;
+        ASSERT_EQ(cache.Find(split), added) << path;
+        for (size_t i = 0; i < size; ++i) {
+            std::string other = path;
+            other[i] = '#';
+            const SplitPath otherSplit{std::string_view(other).substr(0, dot), std::string_view(other).substr(dot + 1)};
+            EXPECT_EQ(cache.Find(std::string_view(other)), nullptr) << other;
+            if (i != dot) EXPECT_EQ(cache.Find(otherSplit), nullptr) << other;
+            EXPECT_EQ(cache.Find(std::string_view(path)), added) << path;
+        }
+    }
 }
 
 TEST_F(LuaHost, CallsByDottedNameKeepWhatTheyFoundAndCountWhatHappened) {
@@ -208,6 +232,15 @@ TEST_F(LuaHost, DestructionDetachesEverythingEvenIfTheReporterAlwaysFails) {
     EXPECT_EQ(log.TakeErrors("reporter"), 1);
     EXPECT_TRUE(detached);
     EXPECT_FALSE(function);
+
+    // Nothing finds the host, before and after it is freed, and another may take its place.
+    for (int frame = 0; frame < 2; ++frame, Step()) {
+        EXPECT_EQ(LuaManager::Instance(), nullptr);
+        EXPECT_FALSE(Util::CallMethodNoReturn("A", "B", 1));
+        EXPECT_TRUE(Util::CallMethod("A", "B", std::string("text")).empty());
+    }
+    const LuaManager& next = SceneObject::Create().AddComponent<LuaManager>();
+    EXPECT_EQ(LuaManager::Instance(), &next);
 }
 
 TEST_F(LuaHost, OffersTheLinkedLibrariesAndHelpers) {
