@@ -102,8 +102,15 @@ struct Marshal<T> {
     static constexpr TypeName name{"integer"};
     static constexpr auto Is = detail::IsInteger;
     static T Get(lua_State* s, int i) {
-        constexpr auto max = std::min<uint64_t>(std::numeric_limits<T>::max(), std::numeric_limits<int64_t>::max());
-        return static_cast<T>(detail::GetInteger(s, i, std::numeric_limits<T>::min(), static_cast<int64_t>(max)));
+        constexpr int64_t min = std::numeric_limits<T>::min();
+        constexpr auto max = static_cast<int64_t>(
+            std::min<uint64_t>(std::numeric_limits<T>::max(), std::numeric_limits<int64_t>::max()));
+        if (detail::IsIntegerSubtype(s, i)) [[likely]] {
+            const int64_t value = detail::ToInteger(s, i, nullptr);
+            if (value >= min && value <= max) [[likely]]
+                return static_cast<T>(value);
+        }
+        return static_cast<T>(detail::GetInteger(s, i, min, max));
     }
     static void Push(lua_State* s, T value) { detail::PushInteger(s, static_cast<int64_t>(value)); }
 };

@@ -23,10 +23,17 @@ std::string Found(lua_State* state, int index) {
     return lua_isnoneornil(state, index) ? "nil" : std::string("a ") + luaL_typename(state, index);
 }
 
+[[noreturn, gnu::noinline]] void ThrowNotInstance(lua_State* state, int index, const std::type_info& type) {
+    ThrowExpected(state, index, "a " + Machine::Of(state).ClassOf(type).info->name);
+}
+
+// With the complaint out of line, a call that passes keeps no more than the box in its registers.
 Box& CheckBox(lua_State* state, int index, const std::type_info& type) {
     Box* box = ToBox(state, index);
-    if (!box || !box->type->DerivesFrom(type))
-        ThrowExpected(state, index, "a " + Machine::Of(state).ClassOf(type).info->name);
+    if (!box) [[unlikely]]
+        ThrowNotInstance(state, index, type);
+    if (box->type->info->type != &type && !box->type->DerivesFrom(type)) [[unlikely]]
+        ThrowNotInstance(state, index, type);
     return *box;
 }
 
@@ -138,6 +145,9 @@ int64_t GetInteger(lua_State* state, int index, int64_t min, int64_t max) {
     return value;
 }
 
+int (*const IsIntegerSubtype)(lua_State*, int) = lua_isinteger;
+long long (*const ToInteger)(lua_State*, int, int*) = lua_tointegerx;
+
 int64_t GetEnumerator(lua_State* state, int index, const std::type_info& type) {
     const int64_t value = GetInteger(state, index, INT64_MIN, INT64_MAX);
     const ClassInfo& info = *Machine::Of(state).ClassOf(type).info;
@@ -181,6 +191,9 @@ ObjectId GetObjectId(lua_State* state, int index, const std::type_info& type) {
 }
 
 void* GetInstance(lua_State* state, int index, const std::type_info& type) {
+    const Box* exact = ToBox(state, index);
+    if (exact && exact->type->info->type == &type && exact->pointer) [[likely]]
+        return exact->pointer;
     const Box& box = CheckBox(state, index, type);
     void* pointer = box.pointer;
     if (!pointer) ThrowDestroyed(box, index);
@@ -223,7 +236,7 @@ void ForEachField(lua_State* state, int index, const std::function<void(int key,
 
 void PushNil(lua_State* state) { lua_pushnil(state); }
 void PushBoolean(lua_State* state, bool value) { lua_pushboolean(state, value); }
-void PushInteger(lua_State* state, int64_t value) { lua_pushinteger(state, value); }
+void (*const PushInteger)(lua_State*, long long) = lua_pushinteger;
 void PushNumber(lua_State* state, double value) { lua_pushnumber(state, value); }
 void PushString(lua_State* state, std::string_view bytes) { lua_pushlstring(state, bytes.data(), bytes.size()); }
 void PushCFunction(lua_State* state, int (*function)(lua_State*)) { lua_pushcfunction(state, function); }

@@ -46,6 +46,10 @@ bool IsComponentClass(lua_State* state, int index);
 
 bool GetBoolean(lua_State* state, int index);
 int64_t GetInteger(lua_State* state, int index, int64_t min, int64_t max);
+// Lua's own functions, called by their addresses, so that a parameter reads a value of Lua's integer subtype inline
+// and leaves the rest to GetInteger.
+extern int (*const IsIntegerSubtype)(lua_State* state, int index);
+extern long long (*const ToInteger)(lua_State* state, int index, int* isNumber);
 int64_t GetEnumerator(lua_State* state, int index, const std::type_info& type);
 double GetNumber(lua_State* state, int index);
 double GetFinite(lua_State* state, int index, double limit);
@@ -64,7 +68,7 @@ void ForEachField(lua_State* state, int index, const std::function<void(int key,
 
 void PushNil(lua_State* state);
 void PushBoolean(lua_State* state, bool value);
-void PushInteger(lua_State* state, int64_t value);
+extern void (*const PushInteger)(lua_State* state, long long value);  // Lua's own too
 void PushNumber(lua_State* state, double value);
 void PushString(lua_State* state, std::string_view bytes);
 void PushCFunction(lua_State* state, int (*function)(lua_State*));

@@ -55,7 +55,7 @@ struct Thunk<F, R, std::index_sequence<I...>, Args...> {
     static constexpr std::array<Parameter, sizeof...(Args)> parameters{
         Parameter{MarshalOf<Args>::name, MarshalOf<Args>::Is}...};
 
-    static R Invoke([[maybe_unused]] lua_State* s, const F& f) {
+    [[gnu::always_inline]] static R Invoke([[maybe_unused]] lua_State* s, const F& f) {
         if constexpr (std::is_member_function_pointer_v<F>) {
             return std::invoke(f, MarshalOf<Args>::Get(s, I + 1)...);
         } else {
