@@ -62,7 +62,7 @@ public:
         auto& latest = recent[(7 * path.size() + static_cast<unsigned char>(path.back())) % recent.size()];
         if (latest && Same(path, latest->first)) [[likely]]
             return &latest->second;
-        return FindInMap(std::string(path), latest);
+        return FindInMap(path, latest);
     }
 
     const LuaFunctionHandle* Add(std::string_view path, LuaFunctionHandle function) {
@@ -83,9 +83,10 @@ private:
         return path.size() == key.size() && detail::SameBytes(path.data(), key.data(), key.size());
     }
     [[gnu::always_inline]] static bool Same(const SplitPath& path, const std::string& key) { return path == key; }
-    [[gnu::noinline]] const LuaFunctionHandle* FindInMap(const std::string& path,
-                                                         const Functions::value_type*& latest) {
-        const auto found = functions.find(path);
+    // Out of line with the string it makes, so that a repeated look-up keeps a small frame.
+    template <class Path>
+    [[gnu::noinline]] const LuaFunctionHandle* FindInMap(const Path& path, const Functions::value_type*& latest) {
+        const auto found = functions.find(std::string(path));
         if (found == functions.end()) return nullptr;
         latest = &*found;
         return &latest->second;

@@ -131,11 +131,12 @@ template <class Path>
         return nullptr;
     if (const LuaFunctionHandle* cached = runtime->FindCachedFunction(path)) [[likely]]
         return cached;
-    return LookUp(std::string(path));
+    return LookUp(path);
 }
 
-const LuaFunctionHandle* LuaManager::LookUp(const std::string& path) {
-    const LuaFunctionHandle* function = runtime->FindFunction(path);
+template <class Path>
+[[gnu::noinline]] const LuaFunctionHandle* LuaManager::LookUp(const Path& path) {
+    const LuaFunctionHandle* function = runtime->FindFunction(std::string(path));
     // The cache grows only here, so its peak is only seen here.
     if (function) {
         peak = std::max(peak, runtime->CachedFunctionCount());

@@ -146,7 +146,9 @@ private:
     const LuaFunctionHandle* FindAndCount(const Path& path);
     template <class Path>
     bool RunPlainAt(const Path& path, std::span<const detail::PlainArgument> args, LuaResults* results);
-    const LuaFunctionHandle* LookUp(const std::string& path);
+    // Out of line with the string it makes, so that a repeated path keeps a small frame.
+    template <class Path>
+    const LuaFunctionHandle* LookUp(const Path& path);
     // Counts a call and, if it raises, a failure.
     template <class Call>
     [[gnu::always_inline]] decltype(auto) Counted(const Call& call) {
