@@ -41,14 +41,13 @@ std::string Complaint(const MemberInfo& member, const BadArgument& error) {
     lua_concat(state, lua_gettop(state));
 }
 
-// Lua's own errors are no std::exception, and pass. Without `member`, the member is the closure's second upvalue, which
-// only a failure needs.
+// Lua's own errors are no std::exception, and pass.
 template <class F>
-int Translated(lua_State* state, const MemberInfo* member, F call) {
+int Translated(lua_State* state, const MemberInfo& member, F call) {
     try {
         return call();
     } catch (const std::exception& error) {
-        PushMessage(state, member ? *member : Upvalue<MemberInfo>(state, 2), error);
+        PushMessage(state, member, error);
     }
     return lua_error(state);
 }
@@ -80,7 +79,7 @@ bool Accepts(lua_State* state, const Overload& overload, int given) {
 }
 
 int Call(lua_State* state, const MemberInfo& member) {
-    return Translated(state, &member, [&] {
+    return Translated(state, member, [&] {
         const int given = lua_gettop(state);
         const bool isOnly = member.overloads.size() == 1 && given <= member.overloads[0].maxArguments;
         const Overload& overload = isOnly ? member.overloads[0] : Choose(state, member, given);
@@ -89,14 +88,6 @@ int Call(lua_State* state, const MemberInfo& member) {
 }
 
 int CallMember(lua_State* state) { return Call(state, Upvalue<MemberInfo>(state, 1)); }
-
-// Most members have one overload, and this goes straight to it: its upvalues are the overload and the member.
-int CallOnly(lua_State* state) {
-    const auto& overload = Upvalue<Overload>(state, 1);
-    if (lua_gettop(state) > overload.maxArguments) [[unlikely]]
-        return Call(state, Upvalue<MemberInfo>(state, 2));
-    return Translated(state, nullptr, [&] { return overload.call(state, overload.callable.get()); });
-}
 
 int Construct(lua_State* state) {
     if (lua_gettop(state) > 0) lua_remove(state, 1);
@@ -119,7 +110,7 @@ int CallEquals(lua_State* state) {
 }
 
 int Access(lua_State* state, const MemberInfo& member, const Overload& accessor, const char* otherwise) {
-    return Translated(state, &member, [&] {
+    return Translated(state, member, [&] {
         if (!accessor.call) throw InvalidOperationException(member.qualifiedName + otherwise);
         return accessor.call(state, accessor.callable.get());
     });
@@ -187,9 +178,10 @@ void AddMembers(lua_State* state, const Class& type, Members which, int metatabl
     for (const auto& [name, member] : type.info->*which) {
         const lua_CFunction entry = member.overloads.empty() ? nullptr : EntryPoint(name);
         if (entry == CallMember && member.overloads.size() == 1) {
-            PushPointer(state, &member.overloads[0]);
+            // Most members have one overload, which Lua then calls straight.
+            PushPointer(state, member.overloads[0].callable.get());
             PushPointer(state, &member);
-            lua_pushcclosure(state, CallOnly, 2);
+            lua_pushcclosure(state, member.overloads[0].enter, 2);
         } else {
             PushPointer(state, &member);
             if (entry) lua_pushcclosure(state, entry, 1);
@@ -243,6 +235,17 @@ void PushClassTable(lua_State* state, const Class& type) {
 }
 
 }  // namespace
+
+int CallWithTooMany(lua_State* state) { return Call(state, Upvalue<MemberInfo>(state, 2)); }
+
+void PushFailure(lua_State* state, const std::exception& error) {
+    PushMessage(state, Upvalue<MemberInfo>(state, 2), error);
+}
+
+void RaiseError(lua_State* state) {
+    lua_error(state);
+    __builtin_unreachable();  // lua_error throws, though it is not declared so
+}
 
 void InstallClasses(lua_State* state) {
     Machine& machine = Machine::Of(state);

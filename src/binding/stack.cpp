@@ -237,6 +237,9 @@ void ForEachField(lua_State* state, int index, const std::function<void(int key,
 void PushNil(lua_State* state) { lua_pushnil(state); }
 void PushBoolean(lua_State* state, bool value) { lua_pushboolean(state, value); }
 void (*const PushInteger)(lua_State*, long long) = lua_pushinteger;
+int (*const StackTop)(lua_State*) = lua_gettop;
+void* (*const ToUserdata)(lua_State*, int) = lua_touserdata;
+const int FirstUpvalue = lua_upvalueindex(1);
 void PushNumber(lua_State* state, double value) { lua_pushnumber(state, value); }
 void PushString(lua_State* state, std::string_view bytes) { lua_pushlstring(state, bytes.data(), bytes.size()); }
 void PushCFunction(lua_State* state, int (*function)(lua_State*)) { lua_pushcfunction(state, function); }

@@ -86,4 +86,9 @@ void* PushValue(lua_State* state, const std::type_info& type, size_t size);
 // The result of the member being called, whose object is at index 1.
 void PushRoutine(lua_State* state, Routine routine);
 
+// What a member's own entry from Lua takes of Lua: the stack's height, and the closure's first upvalue.
+extern int (*const StackTop)(lua_State* state);
+extern void* (*const ToUserdata)(lua_State* state, int index);
+extern const int FirstUpvalue;
+
 }  // namespace torvane::detail

@@ -47,6 +47,12 @@ struct ScriptEvent {
 
 namespace detail {
 
+// The rest of a member's own entry, out of line: a call with more arguments than it takes, and a failure, whose message
+// names the member, the closure's second upvalue.
+int CallWithTooMany(lua_State* state);
+void PushFailure(lua_State* state, const std::exception& error);
+[[noreturn]] void RaiseError(lua_State* state);
+
 template <class F, class R, class Indices, class... Args>
 struct Thunk;
 
@@ -54,6 +60,8 @@ template <class F, class R, size_t... I, class... Args>
 struct Thunk<F, R, std::index_sequence<I...>, Args...> {
     static constexpr std::array<Parameter, sizeof...(Args)> parameters{
         Parameter{MarshalOf<Args>::name, MarshalOf<Args>::Is}...};
+    static constexpr bool variadic = (std::is_same_v<std::decay_t<Args>, LuaVarargs> || ...);
+    static constexpr int maxArguments = variadic ? INT32_MAX : int{sizeof...(Args)};
 
     [[gnu::always_inline]] static R Invoke([[maybe_unused]] lua_State* s, const F& f) {
         if constexpr (std::is_member_function_pointer_v<F>) {
@@ -63,7 +71,16 @@ struct Thunk<F, R, std::index_sequence<I...>, Args...> {
         }
     }
 
-    static int Call(lua_State* s, const void* callable) {
+    // Values that are all numbers, booleans and instances take few instructions, and Enter takes them inline.
+    template <class T>
+    static constexpr bool isShort =
+        std::is_arithmetic_v<std::remove_cvref_t<T>> || std::is_enum_v<std::remove_cvref_t<T>> ||
+        (std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>);
+    static constexpr bool isShortCall = (isShort<Args> && ...) && (std::is_void_v<R> || isShort<R>);
+
+    static int Call(lua_State* s, const void* callable) { return Body(s, callable); }
+
+    [[gnu::always_inline]] static int Body(lua_State* s, const void* callable) {
         const F& f = *static_cast<const F*>(callable);
         if constexpr (std::is_void_v<R>) {
             Invoke(s, f);
@@ -75,6 +92,20 @@ struct Thunk<F, R, std::index_sequence<I...>, Args...> {
             return MarshalOf<R>::Push(s, Invoke(s, f));
         }
     }
+
+    // The function that Lua calls for a member of this one overload, with the callable as its first upvalue. What a
+    // call raises becomes a Lua error, as in every other way in.
+    static int Enter(lua_State* s) {
+        if (StackTop(s) > maxArguments) [[unlikely]]
+            return CallWithTooMany(s);
+        try {
+            const void* callable = ToUserdata(s, FirstUpvalue);
+            return isShortCall ? Body(s, callable) : Call(s, callable);
+        } catch (const std::exception& error) {
+            PushFailure(s, error);
+        }
+        RaiseError(s);
+    }
 };
 
 // Copies a callable, which is nearly always a few plain bytes.
@@ -83,8 +114,7 @@ std::shared_ptr<const void> KeepBytes(const void* callable, size_t size);
 template <class R, class... Args, class F>
 Overload MakeOverload(F f) {
     using Made = Thunk<F, R, std::index_sequence_for<Args...>, Args...>;
-    constexpr bool variadic = (std::is_same_v<std::decay_t<Args>, LuaVarargs> || ...);
-    Overload overload{&Made::Call, nullptr, Made::parameters, variadic ? INT32_MAX : int{sizeof...(Args)}};
+    Overload overload{&Made::Call, &Made::Enter, nullptr, Made::parameters, Made::maxArguments};
     if constexpr (!std::is_void_v<R>) overload.result = MarshalOf<R>::name;
     if constexpr (std::is_trivially_copyable_v<F>) {
         overload.callable = KeepBytes(&f, sizeof f);
