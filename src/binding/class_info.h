@@ -21,7 +21,7 @@ struct Parameter {
 // One C++ callable behind a member. For a method, a getter or a setter of instances the first parameter is the object.
 struct Overload {
     int (*call)(lua_State*, const void* callable) = nullptr;
-    int (*enter)(lua_State*) = nullptr;  // Lua's way in when it is the only overload; see detail::Thunk
+    int (*enter)(lua_State*) = nullptr;  // Lua's way into a member that it calls, if this is its only overload
     std::shared_ptr<const void> callable;
     std::span<const Parameter> parameters;
     int maxArguments = 0;

@@ -177,7 +177,7 @@ void AddMembers(lua_State* state, const Class& type, Members which, int metatabl
     if (type.base) AddMembers(state, *type.base, which, metatable, functions, properties);
     for (const auto& [name, member] : type.info->*which) {
         const lua_CFunction entry = member.overloads.empty() ? nullptr : EntryPoint(name);
-        if (entry == CallMember && member.overloads.size() == 1) {
+        if (entry == CallMember && member.overloads.size() == 1 && member.overloads[0].enter) {
             // Most members have one overload, which Lua then calls straight.
             PushPointer(state, member.overloads[0].callable.get());
             PushPointer(state, &member);

@@ -111,10 +111,12 @@ struct Thunk<F, R, std::index_sequence<I...>, Args...> {
 // Copies a callable, which is nearly always a few plain bytes.
 std::shared_ptr<const void> KeepBytes(const void* callable, size_t size);
 
-template <class R, class... Args, class F>
+// `Entered` gives the overload its own entry, which members that are called need and properties do not.
+template <bool Entered, class R, class... Args, class F>
 Overload MakeOverload(F f) {
     using Made = Thunk<F, R, std::index_sequence_for<Args...>, Args...>;
-    Overload overload{&Made::Call, &Made::Enter, nullptr, Made::parameters, Made::maxArguments};
+    Overload overload{&Made::Call, nullptr, nullptr, Made::parameters, Made::maxArguments};
+    if constexpr (Entered) overload.enter = &Made::Enter;
     if constexpr (!std::is_void_v<R>) overload.result = MarshalOf<R>::name;
     if constexpr (std::is_trivially_copyable_v<F>) {
         overload.callable = KeepBytes(&f, sizeof f);
@@ -124,34 +126,34 @@ Overload MakeOverload(F f) {
     return overload;
 }
 
-template <class F, class R, class L, class... Args>
+template <bool Entered, class F, class R, class L, class... Args>
 Overload DescribeLambda(F f, R (L::*)(Args...) const) {
-    return MakeOverload<R, Args...>(std::move(f));
+    return MakeOverload<Entered, R, Args...>(std::move(f));
 }
 
 // `Self` is the bound class, which may be a subclass of the one that declares a member function.
-template <class Self, class R, class... Args>
+template <class Self, bool Entered = false, class R, class... Args>
 Overload Describe(R (*f)(Args...)) {
-    return MakeOverload<R, Args...>(f);
+    return MakeOverload<Entered, R, Args...>(f);
 }
-template <class Self, class R, class C, class... Args>
+template <class Self, bool Entered = false, class R, class C, class... Args>
 Overload Describe(R (C::*f)(Args...)) {
-    return MakeOverload<R, Self&, Args...>(f);
+    return MakeOverload<Entered, R, Self&, Args...>(f);
 }
-template <class Self, class R, class C, class... Args>
+template <class Self, bool Entered = false, class R, class C, class... Args>
 Overload Describe(R (C::*f)(Args...) const) {
-    return MakeOverload<R, Self&, Args...>(f);
+    return MakeOverload<Entered, R, Self&, Args...>(f);
 }
-template <class Self, class F>
+template <class Self, bool Entered = false, class F>
     requires std::is_class_v<F>
 Overload Describe(F f) {
     if constexpr (requires { +f; }) {
-        return Describe<Self>(+f);  // lambdas of one signature then share their code
+        return Describe<Self, Entered>(+f);  // lambdas of one signature then share their code
     } else {
-        return DescribeLambda(std::move(f), &F::operator());
+        return DescribeLambda<Entered>(std::move(f), &F::operator());
     }
 }
-template <class Self>
+template <class Self, bool Entered = false>
 Overload Describe(std::nullptr_t) {
     return {};
 }
@@ -249,7 +251,7 @@ private:
     template <class F>
     ClassBuilder& Add(Kind kind, std::string_view name, F function,
                       std::initializer_list<std::string_view> parameters = {}) {
-        Overload overload = detail::Describe<T>(std::move(function));
+        Overload overload = detail::Describe<T, true>(std::move(function));
         overload.parameterNames.assign(parameters.begin(), parameters.end());
         detail::AddOverload(info, kind, name, std::move(overload));
         return *this;
