@@ -149,6 +149,20 @@ protected:
         return Show("table.unpack(answer)");
     }
 
+    // Starts an updater download of "a/b.txt" over an old copy that stalls once its temporary stands beside the copy.
+    // Returns the temporary's path.
+    std::string StallAnUpdaterDownload() {
+        const std::string folder = Util::DataPath() + "a";
+        Files::CreateFolder(folder);
+        Files::Replace(folder + "/b.txt", "old");
+        Files::Replace(servers.WebRoot() + "/a/b.txt", std::string(4096, 'x'), Files::Durability::Cached);
+        servers.Web().Inject("b.txt", Fault::Stall(1024));
+        Lua("answer = nil android:DownLoadFile(web, 'a/b.txt', false)");
+        EXPECT_TRUE(StepUntil([&] { return Files::List(folder).size() == 2; }));
+        const auto names = Files::List(folder);
+        return folder + "/" + (names.at(0) == "b.txt" ? names.at(1) : names.at(0));
+    }
+
     static void ExpectThePicture(const LuaValue& value) {
         const auto texture = value.As<std::shared_ptr<Texture2D>>();
         EXPECT_EQ(texture->Size(), Vector2(16, 8));
@@ -295,12 +309,8 @@ TEST_F(BridgeDownloadTest, ASilentOrDowngradingServerStillGetsEveryHandlerAnAnsw
 
 TEST_F(BridgeDownloadTest, WhatAKilledUpdaterDownloadLeavesIsSweptAtTheNextStart) {
     const std::string folder = Util::DataPath() + "a";
-    Files::CreateFolder(folder);
-    Files::Replace(folder + "/b.txt", "old");
-    Files::Replace(servers.WebRoot() + "/a/b.txt", std::string(4096, 'x'), Files::Durability::Cached);
-    servers.Web().Inject("b.txt", Fault::Stall(1024));
-    Lua("answer = nil android:DownLoadFile(web, 'a/b.txt', false)");
-    ASSERT_TRUE(StepUntil([&] { return Files::List(folder).size() == 2; }));
+    StallAnUpdaterDownload();
+    ASSERT_FALSE(HasFailure());
     // Were the program killed now, the next start would sweep the temporaries before anything writes.
     EXPECT_EQ(Files::DeleteTemporaries(Util::DataPath()), 1u);
     EXPECT_THAT(Files::List(folder), ::testing::ElementsAre("b.txt"));
@@ -313,14 +323,8 @@ TEST_F(BridgeDownloadTest, WhatAKilledUpdaterDownloadLeavesIsSweptAtTheNextStart
 // What stands at the temporary's name when the download ends is not the program's to lose over.
 TEST_F(BridgeDownloadTest, ATemporaryThatCannotBeDeletedIsLoggedAndTheDownloadStillAnswers) {
     const std::string folder = Util::DataPath() + "a";
-    Files::CreateFolder(folder);
-    Files::Replace(folder + "/b.txt", "old");
-    Files::Replace(servers.WebRoot() + "/a/b.txt", std::string(4096, 'x'), Files::Durability::Cached);
-    servers.Web().Inject("b.txt", Fault::Stall(1024));
-    Lua("answer = nil android:DownLoadFile(web, 'a/b.txt', false)");
-    ASSERT_TRUE(StepUntil([&] { return Files::List(folder).size() == 2; }));
-    const std::string temporary =
-        folder + "/" + (Files::List(folder)[0] == "b.txt" ? Files::List(folder)[1] : Files::List(folder)[0]);
+    const std::string temporary = StallAnUpdaterDownload();
+    ASSERT_FALSE(HasFailure());
     Files::Delete(temporary);
     Files::CreateFolder(temporary + "/inside");
     Step(1, 30.1);
