@@ -1,6 +1,9 @@
 #include "chat/sqlite_helper.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <unordered_map>
 
@@ -66,6 +69,18 @@ private:
     std::vector<int> places;  // SQLite's number for each value's parameter
 };
 
+// SQLite makes a new file readable by everyone, and gives its journals the file's own mode. A chat history is the
+// player's alone, so the file is made, or narrowed, to its owner first. What cannot be opened here is left to SQLite,
+// which says why.
+void KeepToOwner(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (descriptor < 0) return;
+    struct stat status{};
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 077) != 0)
+        fchmod(descriptor, status.st_mode & 07700);
+    close(descriptor);
+}
+
 }  // namespace
 
 std::string SQLiteHelper::BoundStatement::Bind(Value value) {
@@ -84,6 +99,7 @@ std::string_view SQLiteHelper::Reader::Text(int field) const {
 }
 
 SQLiteHelper::SQLiteHelper(const std::string& path) : connection(nullptr, &sqlite3_close) {
+    KeepToOwner(path);
     sqlite3* opened = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int result = sqlite3_open_v2(path.c_str(), &opened, flags, nullptr);

@@ -54,7 +54,8 @@ public:
     };
     using RowHandler = std::function<void(const Reader&)>;
 
-    // Creates the file if it is missing. SQLiteException when it cannot be opened.
+    // Creates the file if it is missing. It and its journals are its owner's alone, also when an older file was not.
+    // SQLiteException when it cannot be opened.
     explicit SQLiteHelper(const std::string& path);
 
     // Runs the statements of `sql` and shows `onRow` the rows of the first query among them. SQLiteException when one

@@ -59,6 +59,22 @@ TEST_F(RealProgram, StartsRunsFramesAndStopsInOrderOnASignal) {
     }
 }
 
+TEST_F(RealProgram, LeavesNoFileInTheDataFolderThatOthersMayRead) {
+    Program program(CommandFor(R"(
+        Game = {OnInitOK = function()
+            Host.SQLiteManager.Instance:InsertChat('{"uid": 5, "message": "secret", "key": "k"}')
+            Ploxa.Preferences.SetString('name', 'player')
+            Ploxa.Application.Quit()
+        end})"));
+    ASSERT_EQ(program.Finish(), 0) << program.Output();
+    ASSERT_TRUE(Files::Exists(folder / "data/data.db"));
+    using enum std::filesystem::perms;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "data")) {
+        if (entry.is_regular_file())
+            EXPECT_EQ(entry.status().permissions() & all, owner_read | owner_write) << entry.path();
+    }
+}
+
 TEST_F(RealProgram, ExitsInOrderThoughEveryScriptOfTheStopFails) {
     Program program(CommandFor(R"(
         Game = {OnInitOK = function() Ploxa.Application.Quit() end}

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "base/files.h"
 #include "base/json.h"
 #include "chat/bindings.h"
@@ -124,6 +126,29 @@ TEST_F(ChatStore, AFileThatCannotBeUsedIsKeptAndTheStoreStaysClosed) {
     EXPECT_THAT(LuaError("S:Start()"), HasSubstr("Chat history schema upgrade failed."));
     EXPECT_EQ(log.TakeErrors(RolledBack), 1);
     expectClosed();
+}
+
+TEST_F(ChatStore, TheFileAndItsJournalsAreTheOwnersAlone) {
+    const auto expectOwnerOnly = [&](std::initializer_list<const char*> suffixes) {
+        for (const char* suffix : suffixes) {
+            struct stat status{};
+            ASSERT_EQ(stat((path + suffix).c_str(), &status), 0) << suffix;
+            EXPECT_EQ(status.st_mode & 0777, 0600) << suffix;
+        }
+    };
+    const mode_t mask = umask(022);
+    Lua("S:Start(); S:ExecuteQuery('BEGIN; INSERT INTO chat(uid) VALUES (1)')");
+    expectOwnerOnly({"", "-journal"});
+    Lua("S:ExecuteQuery('COMMIT; PRAGMA journal_mode = WAL; INSERT INTO chat(uid) VALUES (2)')");
+    expectOwnerOnly({"", "-wal", "-shm"});
+
+    // A file that an older build left open to others is narrowed at the next start.
+    Lua("S:Stop()");
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    Lua("S:Start()");
+    expectOwnerOnly({""});
+    EXPECT_EQ(Sql("SELECT uid FROM chat"), "1 2");
+    umask(mask);
 }
 
 TEST_F(ChatStore, ALockedOrFullFileRefusesTheWholeBatchAndRecovers) {
