@@ -104,5 +104,19 @@ TEST(VaultTest, ValuesLastInOwnerOnlyFilesAndTamperingIsNoticed) {
     EXPECT_THROW(vault.Read("a"), CryptographicException);
 }
 
+TEST(VaultTest, ADamagedKeyIsReplacedAtTheNextWrite) {
+    const TempFolder folder;
+    const Vault vault(folder / "vault");
+    vault.Write("a", "old");
+    folder.Write("vault/store.key", "cut");
+    EXPECT_THROW(vault.Read("a"), CryptographicException);
+
+    vault.Write("b", "口令");
+    EXPECT_EQ(vault.Read("b"), "口令");
+    EXPECT_THROW(vault.Read("a"), CryptographicException);  // sealed under the key that was lost
+    vault.Write("a", "new");
+    EXPECT_EQ(vault.Read("a"), "new");
+}
+
 }  // namespace
 }  // namespace torvane

@@ -55,7 +55,8 @@ std::string Vault::Read(std::string_view slot) const {
 
 void Vault::Write(std::string_view slot, std::string_view value) const {
     Files::CreateFolder(folder);
-    if (const auto key = Files::Combine(folder, KeyName); !Files::Exists(key))
+    // A damaged key opens nothing it sealed, so it is no better than none: a new one lets the slot be written again.
+    if (const auto key = Files::Combine(folder, KeyName); !Files::Exists(key) || Files::Length(key) != KeyBytes)
         Files::Replace(key, RandomBytes(KeyBytes));
     Bytes file = RandomBytes(NonceBytes);
     file.resize(NonceBytes + TagBytes);

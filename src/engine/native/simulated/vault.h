@@ -16,6 +16,7 @@ public:
 
     // "" for a slot that was never written. CryptographicException when its file or the key is damaged.
     std::string Read(std::string_view slot) const;
+    // A damaged key is replaced, as a missing one is made; what it sealed is lost with it.
     void Write(std::string_view slot, std::string_view value) const;
 
 private:
