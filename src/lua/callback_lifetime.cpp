@@ -56,7 +56,10 @@ LuaCallbackLifetime::Registration LuaCallbackLifetime::RegisterAccount(Detach de
 
 void LuaCallbackLifetime::PruneExpired() {
     CheckThread();
-    if (closing) return;
+    // A nested prune, from inside an expiry test or a detach action, would walk the same entries again.
+    if (closing || pruning) return;
+    pruning = true;
+    const ScopeExit done([this] { pruning = false; });
 
     // This runs in every frame, so it walks the list itself and not a copy. An action may sweep or add to it.
     std::vector<std::exception_ptr> failures;

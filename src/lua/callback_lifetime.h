@@ -52,6 +52,7 @@ public:
     // The same, and `detach` also runs when the account is reset.
     Registration RegisterAccount(Detach detach, Expired expired = {});
 
+    // Detaches the entries whose owner has expired. Does nothing when called from inside a prune.
     void PruneExpired();
     void ResetAccount();
     // Detaches everything, in the order of registration, and refuses registrations from now on.
@@ -70,6 +71,7 @@ private:
     OwnerThread thread;
     std::vector<std::shared_ptr<Entry>> entries;  // disposed ones stay until the next sweep
     bool resettingAccount = false;
+    bool pruning = false;
     bool closing = false;
 };
 

@@ -17,6 +17,7 @@ __corvale_coroutine_bridge = nil
 
 local create, resume, yield = coroutine.create, coroutine.resume, coroutine.yield
 local running, isyieldable, traceback = coroutine.running, coroutine.isyieldable, debug.traceback
+local pack, unpack = table.pack, table.unpack
 local waits = setmetatable({}, { __mode = "k" })
 
 local function run(co)
@@ -35,13 +36,18 @@ end
 local function wait(begin)
     local co = running()
     assert(isyieldable(), "Ploxa wait requires a Lua coroutine")
-    stop(co) -- a script that resumed it by hand has left the earlier wait behind
-    waits[co] = begin(function()
-        if not waits[co] then return end
+    stop(co)
+    local id
+    id = begin(function()
+        if waits[co] ~= id then return end
         waits[co] = nil
         run(co)
     end)
-    return yield()
+    waits[co] = id
+    local results = pack(yield())
+    -- Still recorded: the script resumed the coroutine by hand, so this wait must never resume it later.
+    if waits[co] == id then stop(co) end
+    return unpack(results, 1, results.n)
 end
 
 function WaitForSeconds(t) return wait(function(done) return bridge:Seconds(t, done) end) end

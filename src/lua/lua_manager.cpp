@@ -94,6 +94,10 @@ void LuaManager::InitStart() {
     if (IsStarted()) return;
     if (!content) ConfigureGameLua(SelectGameContent());
     if (session) throw InvalidOperationException("Failed startup requires a new manager");
+    // Chunk names carry the module alone, so that Lua cites it whole; which sources they are is said here once.
+    if (const auto* versioned = dynamic_cast<const IVersionedLuaModuleCatalog*>(content.get())) {
+        Log::Info("[Startup] Lua sources " + versioned->Version());
+    }
 
     runtime = std::make_unique<LuaRuntimeAdapter>();
     session = std::make_unique<LuaRuntimeSession>(*runtime, [this] { callbacks->Dispose(); });
@@ -181,7 +185,8 @@ std::optional<LuaResults> LuaManager::CallFunction(std::string_view name, std::s
 
 void LuaManager::Update() {
     if (!RunsFrames()) return;
-    callbacks->PruneExpired();
+    // A failing detach or expiry test is logged; the game's frame goes on.
+    Log::Guard([this] { callbacks->PruneExpired(); });
     if (RunsFrames()) session->Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
 }
 

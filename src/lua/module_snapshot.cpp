@@ -74,7 +74,7 @@ std::vector<std::string> LuaModuleSnapshot::GetModuleNames() const {
 std::optional<LuaModuleSource> LuaModuleSnapshot::Load(std::string_view name) const {
     const auto found = modules.find(LuaModuleName::Canonicalize(name));
     if (found == modules.end()) return std::nullopt;
-    return LuaModuleSource(ToBytes(found->second), "@snapshot/" + version + "/" + found->first + ".lua", version);
+    return LuaModuleSource(ToBytes(found->second), found->first + ".lua", version);
 }
 
 std::shared_ptr<LuaModuleSnapshot> IndexedLuaSourceSnapshot::Load(std::string_view selectedResourceRoot,

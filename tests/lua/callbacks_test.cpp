@@ -179,6 +179,17 @@ TEST_F(Waits, AnAbandonedWaitDoesNotEndTheNextOne) {
     EXPECT_EQ(Show("resumed"), "0");
 }
 
+TEST_F(Waits, AWaitLeftBehindByAHandResumeNeverResumesAnything) {
+    // A generator resumed by hand while it waits: the engine must not resume it at its own later yield, nor once it
+    // has ended.
+    Lua(R"(stale = 0
+           gen = coroutine.create(function() WaitForSeconds(0.05) coroutine.yield('own') stale = stale + 1 end)
+           done = coroutine.create(function() Yield() end)
+           for _, co in ipairs{gen, gen, done, done} do coroutine.resume(co) end)");
+    Step(4);
+    EXPECT_EQ(Show("stale, coroutine.status(gen), coroutine.status(done)"), "0, suspended, dead");
+}
+
 TEST_F(Waits, FailuresAreReportedOnceWithTheirTraceback) {
     EXPECT_THAT(LuaError("WaitForSeconds(1)"), HasSubstr("Ploxa wait requires a Lua coroutine"));
     EXPECT_THAT(LuaError("StartCoroutine(function() Yield{} end)"), HasSubstr("Yield: the value must be"));

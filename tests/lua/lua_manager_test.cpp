@@ -53,10 +53,10 @@ TEST_F(LuaHost, APhoneNeverFallsBackToUnverifiedScripts) {
 
 TEST_F(LuaHost, AFailedStartSaysWhyAndCannotBeTriedAgain) {
     const std::pair<const char*, const char*> rows[] = {
-        {"function Main()\n error('broken') end", "/Main.lua:2: broken\nstack traceback"},
+        {"function Main()\n error('broken') end", "Main.lua:2: broken\nstack traceback"},
         {"", "Lua function: Main"},
         {"function Main() end LateUpdate = nil", "Lua function: LateUpdate"},
-        {"function Main() end return +", "/Main.lua:1:"},
+        {"function Main() end return +", "Main.lua:1:"},
     };
     for (const auto& row : rows) {
         EXPECT_RAISES(StartWith({{"Main", row.first}}), Exception, row.second);
@@ -66,6 +66,18 @@ TEST_F(LuaHost, AFailedStartSaysWhyAndCannotBeTriedAgain) {
     }
     EXPECT_RAISES(StartWith({{"Main", "function Main() Host.LuaManager.Instance:Close() end"}}),
                   ObjectDisposedException, "LuaRuntimeSession");
+}
+
+TEST_F(LuaHost, ErrorsNameTheirModuleWholeAndTheStartNamesTheVersion) {
+    const std::string longest = "Logic/Games/Mahjong/Rules/Scoring/SichuanBloodBattleVar";  // 59 bytes with ".lua"
+    WriteContent(folder, "content",
+                 MinimalScripts({{longest, "local M = {}\nfunction M.Score() error('no tiles') end\nreturn M"},
+                                 {"Main", "function Main() end"}}));
+    ReplaceHost().InitStart();
+    EXPECT_EQ(log.Count("[Startup] Lua sources indexed-"), 1);
+    EXPECT_EQ(LuaError("require('" + longest + "').Score()"), longest + ".lua:2: no tiles");
+    EXPECT_THAT(LuaError("error(select(2, xpcall(require('" + longest + "').Score, debug.traceback)), 0)"),
+                HasSubstr("\n\t" + longest + ".lua:2: in function"));
 }
 
 TEST_F(LuaHost, RefusesToBeMisconfigured) {
@@ -195,6 +207,17 @@ TEST_F(LuaHost, AFailingFrameFunctionIsLoggedAndTheNextFrameRuns) {
     EXPECT_EQ(Show("n"), "2");
 }
 
+TEST_F(LuaHost, AFailingExpiryTestNeverStopsTheFrameFunctions) {
+    StartWith({{"Main", R"(function Main() n = 0 end
+                           function Update() n = n + 1 end
+                           local lifetime = Host.LuaManager.Instance.CallbackLifetime
+                           lifetime:Register(function() end, function() error('expiry') end)
+                           lifetime:Register(function() end, function() lifetime:PruneExpired() return false end))"}});
+    Step(10);
+    EXPECT_EQ(Show("n"), "10");
+    EXPECT_EQ(log.TakeErrors("Expired callback owners failed to detach"), 10);
+}
+
 TEST_F(LuaHost, AScriptMayCloseOrDestroyTheHostFromAnywhere) {
     for (const std::string end : {"m:Close()", "Ploxa.SceneObject.DestroyImmediate(m)"}) {
         for (const std::string place : {"function Update() stop() end", "function FixedUpdate() stop() end",
@@ -220,7 +243,7 @@ TEST_F(LuaHost, ClosesInOrderAndStaysOpenWhileTheReporterFails) {
     Lua("mended = true");
     host->Close();
     host->Close();
-    EXPECT_EQ(log.Text(), "1 reporter\n2 cancelled\n3 detached\n4 collected\n");
+    EXPECT_EQ(log.Text(), "[Startup] Lua sources test\n1 reporter\n2 cancelled\n3 detached\n4 collected\n");
 }
 
 TEST_F(LuaHost, DestructionDetachesEverythingEvenIfTheReporterAlwaysFails) {

@@ -32,7 +32,7 @@ TEST(ModuleName, DotsAndSlashesNameOneModuleAndNothingEscapes) {
 TEST(ModuleSnapshot, KeepsLineNumbersAndRefusesWhatIsNotSource) {
     const LuaModuleSnapshot snapshot("v1", {{"A.B", ToBytes("\xEF\xBB\xBF#!lua\nreturn 1")}});
     EXPECT_EQ(AsText(snapshot.Load("A/B")->Utf8Source), "     \nreturn 1");
-    EXPECT_EQ(snapshot.Load("A.B")->SourceName, "@snapshot/v1/A/B.lua");
+    EXPECT_EQ(snapshot.Load("A.B")->SourceName, "A/B.lua");
     EXPECT_FALSE(snapshot.Load("a/b"));
 
     EXPECT_RAISES(LuaModuleSnapshot("v", {{"A", ToBytes("\xEF\xBB\xBF\x1BLua")}}), ArgumentException, "bytecode: A");
