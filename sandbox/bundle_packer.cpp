@@ -9,6 +9,7 @@
 #include "base/pattern.h"
 #include "base/text.h"
 #include "engine/codecs/zip.h"
+#include "sandbox/sandbox.h"
 
 namespace torvane::sandbox {
 namespace {
@@ -18,10 +19,9 @@ struct Bundle {
     std::set<std::string> dependencies;
 };
 
+// Bundles are published as they are, so they are written as everything else that is published.
 void Write(const std::string& target, const std::string& name, const ZipWriter& archive) {
-    const std::string path = Files::Combine(target, name);
-    Files::CreateFolder(Files::FolderOf(path));
-    Files::Replace(path, archive.Finish(), Files::Durability::Cached);
+    WritePublic(Files::Combine(target, name), AsText(archive.Finish()));
 }
 
 }  // namespace

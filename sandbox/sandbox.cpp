@@ -16,12 +16,22 @@ namespace {
 
 constexpr int64_t ConfigurationLifetime = 30 * 24 * 3600;
 
+using std::filesystem::perms;
+
+// The folders that it makes may be entered by all, whatever the umask; those that exist are the user's.
+void CreatePublicFolder(const std::string& folder) {
+    if (folder.empty() || Files::FolderExists(folder)) return;
+    CreatePublicFolder(Files::FolderOf(folder));
+    Files::CreateFolder(folder);
+    std::filesystem::permissions(
+        folder, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
+}
+
 }  // namespace
 
 void WritePublic(const std::string& path, std::string_view content) {
-    Files::CreateFolder(Files::FolderOf(path));
+    CreatePublicFolder(Files::FolderOf(path));
     Files::Replace(path, content, Files::Durability::Cached);
-    using std::filesystem::perms;
     std::filesystem::permissions(path, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
 }
 
@@ -32,7 +42,7 @@ Sandbox::Sandbox(std::string path, std::string keysFolder)
     WritePublic(CaFile(), keys.Authority().certificatePem);
     WritePublic(BootstrapFile(), ToJsonText({{"configUrls", Json::array({WebOrigin + ConfigPath})},
                                              {"keys", Json::array({ConfigKey().PublicRecord()})}}));
-    Files::CreateFolder(WebRoot());
+    CreatePublicFolder(WebRoot());
     web = &AddSite(WebHost);
     web->ServeFolder("/", WebRoot());
     ServeMedia(*web, folder + "/storage", WebRoot() + FilesPath);

@@ -28,8 +28,8 @@ inline constexpr int GatewayPort = 2000;
 
 class Gateway;
 
-// Writes a file of what the sandbox publishes, with the folders above it: readable by all, as an ordinary web server
-// that is handed the folder serves only such files.
+// Writes a file of what the sandbox publishes, with the folders above it: readable by all whatever the umask, as an
+// ordinary web server that is handed the folder serves only such files.
 void WritePublic(const std::string& path, std::string_view content);
 
 enum class Transport { Pinned, Legacy };

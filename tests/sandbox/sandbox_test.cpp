@@ -1,3 +1,4 @@
+#include <fmt/core.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -35,6 +36,34 @@ TEST_F(SandboxTest, WhatIsPublishedIsReadableByAll) {
         }
     }
     EXPECT_GT(files, 3);
+}
+
+// Every file and folder below `root` is served by a web server that runs as another user.
+void ExpectReadableByAll(const std::string& root) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        struct stat status{};
+        ASSERT_EQ(stat(entry.path().c_str(), &status), 0);
+        files += entry.is_regular_file();
+        EXPECT_EQ(status.st_mode & 0777, entry.is_directory() ? 0755 : 0644) << entry.path();
+    }
+    EXPECT_GT(files, 2) << root;
+}
+
+// A bundle that the web server may not read answers 403, and a release with one stops every player.
+TEST_F(SandboxTest, BundlesAndReleasesAreReadableByAllWhateverTheUmask) {
+    folder.Write("sources/ui/lobby/title.txt", "Lobby");
+    folder.Write("sources/games/poker/table/rules.txt", "Rules");
+    const auto run = [&](const std::string& command) {
+        Program program({"sh", "-c", "umask 077 && exec " + command});
+        EXPECT_EQ(program.Finish(), 0) << command << "\n" << program.Output();
+    };
+    run(fmt::format("{} --pack {} {}", TORVANE_SANDBOX, folder / "sources", folder / "content/bundles"));
+    ExpectReadableByAll(folder / "content/bundles");
+
+    WriteContent(folder, "content", MinimalScripts());
+    run(fmt::format("{} --folder {} --publish {} -- true", TORVANE_SANDBOX, folder / "sandbox", folder / "content"));
+    ExpectReadableByAll(folder / "sandbox/www");
 }
 
 // The answer says what is wrong with the request, not merely that the server failed.
