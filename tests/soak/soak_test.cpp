@@ -2,8 +2,6 @@
 // near the start. What it does in a round is in player.lua. For a long run:
 //
 //     TORVANE_SOAK_FRAMES=100000 build/test/bin/soak_tests --gtest_filter='Soak.*'
-#include <sanitizer/allocator_interface.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -50,7 +48,7 @@ struct Gauge {
 
 // The first three include the sandbox's share. Their slack is for a few more connections kept open, with both ends.
 const Gauge Gauges[] = {
-    {"heap bytes", []() -> int64_t { return __sanitizer_get_current_allocated_bytes(); }, 256 << 10},
+    {"heap bytes", HeapBytes, 256 << 10},
     {"file descriptors", [] { return EntriesOf("/proc/self/fd"); }, 4},
     {"threads", [] { return EntriesOf("/proc/self/task"); }, 2},
     {"Lua heap bytes", [] { return *RunLua("return math.floor(collectgarbage 'count' * 1024)")[0].AsInteger(); },

@@ -1,8 +1,12 @@
 #include "support/engine_test.h"
 
+#include <malloc.h>
+#include <sanitizer/allocator_interface.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -25,6 +29,20 @@ std::string TempFolder::Write(std::string_view name, std::string_view content) c
     Files::CreateFolder(Files::FolderOf(file));
     Files::Replace(file, content, Files::Durability::Cached);
     return file;
+}
+
+int64_t HeapBytes() {
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    return static_cast<int64_t>(mallinfo2().uordblks);
+#endif
+}
+
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 LogCapture::LogCapture()

@@ -37,6 +37,12 @@ private:
     std::string path;
 };
 
+// What the heap holds at this moment: live blocks only, so that freed memory that an allocator keeps does not count.
+int64_t HeapBytes();
+
+// The processor time of all threads of the process so far: what work costs, whatever else the machine does.
+double ProcessSeconds();
+
 // Keeps the log of a test. An error entry that the test has not claimed fails it.
 class LogCapture {
 public:

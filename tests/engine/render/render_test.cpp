@@ -18,7 +18,7 @@ struct Overlay : Component, Drawable {
     Placement GetPlacement() const override { return {.overlay = true}; }
     void Draw(DrawTarget& target) override { target.Draw(call); }
 
-    void Show(std::initializer_list<Rect> rects) {
+    void Show(const std::vector<Rect>& rects) {
         std::vector<Vertex> corners;
         for (const Rect& rect : rects) {
             for (const Vector2& uv : QuadCorners)
@@ -244,6 +244,41 @@ TEST_F(Fonts, WhatIsNoFontIsRefused) {
     for (const std::string_view file : {"", "ttcf, and nothing that should follow"}) {
         EXPECT_THROW(Font{ToBytes(file)}, InvalidDataException);
     }
+}
+
+}  // namespace
+}  // namespace torvane
+
+namespace torvane {
+namespace {
+
+class Headless : public WithPixels<EngineTest, 640, 360> {
+protected:
+    // Layers of a whole screen, as a busy loading screen has.
+    Headless() {
+        overlay.Show(std::vector<Rect>(10, Rect{0, 0, 640, 360}));
+        overlay.call.texture = texture.get();
+    }
+
+    // A change to the texture waits for the frames that sampled it before.
+    double CostOfAChangedTexture() {
+        texture->SetPixel(0, 0, Color{1, 0, 0, 1});
+        const double start = ProcessSeconds();
+        Step();
+        return ProcessSeconds() - start;
+    }
+
+    std::shared_ptr<Texture2D> texture = std::make_shared<Texture2D>(Picture(8, 8, ToColor32(Color{0, 0, 1, 0.1f})));
+    Overlay& overlay = SceneObject::Create().AddComponent<Overlay>();
+};
+
+TEST_F(Headless, FramesAreDrawnAsTheyComeAndHoldNoMemory) {
+    Step(10);
+    const double afterFew = CostOfAChangedTexture();
+    const int64_t heap = HeapBytes();
+    Step(400);
+    EXPECT_LT(HeapBytes() - heap, 16 << 20);
+    EXPECT_LT(CostOfAChangedTexture(), 5 * afterFew + 0.05);
 }
 
 }  // namespace

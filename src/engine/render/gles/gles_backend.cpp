@@ -93,7 +93,8 @@ public:
 
     void Present() override {
         const Rect area = surface->ScreenArea();
-        if (!screen || area.width <= 0 || area.height <= 0) return;
+        if (!screen) return;
+        if (area.width <= 0 || area.height <= 0) return Pace();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, screen->Framebuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         Clear(Color::Black(), false);
@@ -101,6 +102,7 @@ public:
         glBlitFramebuffer(0, 0, screen->Width(), screen->Height(), edges.x, edges.y, edges.z, edges.w,
                           GL_COLOR_BUFFER_BIT, GL_LINEAR);
         surface->Swap();
+        Pace();
     }
 
     void ReadScreen(int x, int y, Picture& picture) override {
@@ -126,6 +128,16 @@ private:
         glClear((color ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
     }
 
+    // Nothing but a swap makes a driver finish a frame, and a software one keeps queueing frames, with all their
+    // commands, until something needs their pixels: without a window it would draw thousands of them at the next
+    // change of a texture. So a frame is drawn at most while the one before it is finished.
+    void Pace() {
+        GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        if (lastFrame) glClientWaitSync(lastFrame.get(), GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        lastFrame.reset(drawn);
+        glFlush();
+    }
+
     GlTarget& TargetOf(RenderTexture& texture) {
         GlTexture& copy = textures.Of(texture);
         copy.Bind(texture);
@@ -141,6 +153,7 @@ private:
     std::optional<GlTarget> screen;
     RenderPass pass;
     GlTarget* target = nullptr;
+    std::unique_ptr<__GLsync, decltype(&glDeleteSync)> lastFrame{nullptr, glDeleteSync};
 };
 
 }  // namespace
