@@ -1,5 +1,7 @@
 #include "boot/game_manager.h"
 
+#include <fmt/format.h>
+
 #include "assets/resource_manager.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -79,15 +81,20 @@ void GameManager::StartDirectHotUpdateAfterPackageResourcesReady() {
     DirectHotUpdateManager::Start(*this);
 }
 
+bool GameManager::EndRunWithoutWindow(std::string_view why) {
+    auto& failure = Slot<StartFailure>();
+    if (!failure.endsTheRun) return false;
+    Log::Error(fmt::format("{}, and without a window the run ends", why));
+    failure.failed = true;
+    Application::Quit();
+    return true;
+}
+
 void GameManager::Initialized() {
     try {
         StartGame();
     } catch (const std::exception& error) {
-        auto& failure = Slot<StartFailure>();
-        if (!failure.endsTheRun) throw;
-        Log::Error(std::string("The game could not start, and without a window the run ends: ") + error.what());
-        failure.failed = true;
-        Application::Quit();
+        if (!EndRunWithoutWindow(std::string("The game could not start: ") + error.what())) throw;
     }
 }
 

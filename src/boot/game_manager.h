@@ -24,6 +24,9 @@ public:
     // 1 once the player has consented to install attribution.
     static constexpr std::string_view PrivacyConsentPreference = "PelvoPrivacyConsent";
 
+    // Ends a run without a window, with `failed` set, since nobody is there to act on `why`. False in a window.
+    static bool EndRunWithoutWindow(std::string_view why);
+
     // The one that has started, or null.
     static GameManager* Instance();
     // Whether the start chain has run to its end.

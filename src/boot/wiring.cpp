@@ -5,6 +5,7 @@
 #include "binding/surface.h"
 #include "boot/bindings.h"
 #include "boot/client.h"
+#include "boot/game_manager.h"
 #include "chat/bindings.h"
 #include "config/production_network_config.h"
 #include "config/secure_login_store.h"
@@ -74,7 +75,9 @@ void SetHooks() {
     lua.contentRoot = Util::DataPath;
     lua.cancelHttpRequests = HttpRequestInstance::CancelAllRequests;
 
-    Slot<UiHooks>().hasUsableLocalResources = DirectHotUpdateManager::HasUsableLocalResourcesForCurrentPlatform;
+    UiHooks& ui = Slot<UiHooks>();
+    ui.hasUsableLocalResources = DirectHotUpdateManager::HasUsableLocalResourcesForCurrentPlatform;
+    ui.tipShown = [] { GameManager::EndRunWithoutWindow("A dialog waits for a confirm"); };
 
     CoreHooks& core = Slot<CoreHooks>();
     core.raycast = [](const Ray& ray) {

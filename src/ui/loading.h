@@ -12,6 +12,8 @@ class Transform;
 struct UiHooks {
     // Whether the resource root holds a committed release for this platform.
     std::function<bool()> hasUsableLocalResources = [] { return false; };
+    // Called after the update tip has shown a message, which nobody may be there to confirm.
+    std::function<void()> tipShown = [] {};
 };
 
 // A title, a progress bar and the version. It is bound to the scene on a phone only. Unbound, it draws nothing but

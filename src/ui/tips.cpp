@@ -1,8 +1,10 @@
 #include "ui/tips.h"
 
+#include "base/log.h"
 #include "engine/canvas/text.h"
 #include "engine/scene/engine.h"
 #include "ui/event_trigger_listener.h"
+#include "ui/loading.h"
 #include "ui/util_fonts.h"
 #include "ui/util_scene.h"
 
@@ -52,10 +54,14 @@ void UpdateTip::TipNet(std::string tip, Action<> sureHandler) {
     UpdateDialog& dialog = Slot<UpdateDialog>();
     dialog.OnSureCallBack = std::move(sureHandler);
     dialog.message = tip;
-    if (!dialog.text) return;
-    Util::ApplyRuntimeChineseFont(dialog.text.Get());
-    dialog.text->SetText(std::move(tip));
-    dialog.SetShown(true);
+    // What stops a start must be found in the log too, also where no panel shows it.
+    Log::Warning("[UpdateTip] " + tip);
+    if (dialog.text) {
+        Util::ApplyRuntimeChineseFont(dialog.text.Get());
+        dialog.text->SetText(std::move(tip));
+        dialog.SetShown(true);
+    }
+    Slot<UiHooks>().tipShown();
 }
 
 void UpdateTip::Tip(std::string tip, Action<> sureHandler, Action<> cancelHandler) {

@@ -14,7 +14,8 @@ namespace torvane {
 
 class Transform;
 
-// Reports a failure during the start and offers a retry. It is bound on a phone only.
+// Reports a failure during the start and offers a retry. It is bound on a phone only. Every message also goes to the
+// log as a warning, "[UpdateTip] " and the message.
 namespace UpdateTip {
 
 void Init(Transform& container);

@@ -107,6 +107,28 @@ TEST_F(RealProgram, AHeadlessStartThatFailsEndsAtOnceAndSaysWhy) {
     }
 }
 
+// A smoke test of a game's own build must fail on a retry dialog, not wait for a confirm that never comes.
+TEST_F(RealProgram, AHeadlessRunLogsARetryDialogAndEndsAfterIt) {
+    WriteContent(folder, "content", MinimalScripts());
+    const struct {
+        const char* platform;
+        bool serversCut;
+        const char* dialog;
+    } rows[] = {
+        {"desktop", true, "暂时无法取得有效的正式服配置"},
+        {"android", false, "无法下载游戏资源，请检查网络后重试。"},  // nothing is published
+    };
+    for (const auto& row : rows) {
+        servers.Web().ClearFaults();
+        if (row.serversCut) servers.Web().Inject("/", sandbox::Fault::Cut());
+        Program program(Command({"--platform", row.platform, "--headless", "--screen", "320x180", "--data",
+                                 folder / row.platform, "--content", folder / "content"}));
+        EXPECT_EQ(program.Finish(), 1) << program.Output();
+        EXPECT_THAT(program.Output(), HasSubstr(std::string("[UpdateTip] ") + row.dialog));
+        EXPECT_THAT(program.Output(), HasSubstr("A dialog waits for a confirm, and without a window the run ends"));
+    }
+}
+
 TEST_F(RealProgram, OpensTheSampleWithTheDefaultFolders) {
     Program program(Command({"--headless", "--screen", "320x180"}), {"XDG_DATA_HOME=" + folder.Path()});
     ASSERT_TRUE(program.WaitFor("[Sample] ready")) << program.Output();
