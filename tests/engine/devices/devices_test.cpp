@@ -1,7 +1,9 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "base/files.h"
 #include "base/scope_exit.h"
@@ -116,6 +118,83 @@ TEST_F(Desktop, AClickInAShrunkenWindowIsATouchOfThePhonesScreen) {
     ASSERT_EQ(Input::TouchCount(), 1);
     EXPECT_NEAR(Input::GetTouch(0).position.x, 201, 0.01);
     EXPECT_NEAR(Input::GetTouch(0).position.y, 899, 0.01);
+}
+
+// Each kind of SDL event as it comes out, in a window of 400 x 300 that shows a screen of 800 x 600 from (0, 0).
+TEST_F(Desktop, WindowEventsBecomeTheEnginesWithTheOriginBelow) {
+    using Kind = Input::PointerEvent::Kind;
+    using Pointer = Input::PointerEvent;
+    const auto finger = [](uint32_t type, int64_t id, float x, float y) {
+        return SDL_Event{.tfinger = {.type = type, .fingerId = id, .x = x, .y = y}};
+    };
+    SDL_Event text{.text = {.type = SDL_TEXTINPUT}};
+    std::ranges::copy("麻将", text.text.text);
+    const struct {
+        SDL_Event event;
+        std::optional<Input::Event> desktop, phone;  // none: the event is dropped
+    } cases[] = {
+        {{.motion = {.type = SDL_MOUSEMOTION, .x = 9, .y = 19}}, Pointer{Kind::Move, {19, 561}}, std::nullopt},
+        {{.motion = {.type = SDL_MOUSEMOTION, .state = SDL_BUTTON_LMASK, .x = 9, .y = 19}},
+         Pointer{Kind::Move, {19, 561}},
+         Pointer{Kind::Move, {19, 561}, 0}},
+        {{.button = {.type = SDL_MOUSEBUTTONDOWN, .button = SDL_BUTTON_LEFT, .x = 0, .y = 299}},
+         Pointer{Kind::Down, {1, 1}},
+         Pointer{Kind::Down, {1, 1}, 0}},
+        {{.button = {.type = SDL_MOUSEBUTTONUP, .button = SDL_BUTTON_RIGHT, .x = 5, .y = 5}},
+         std::nullopt,
+         std::nullopt},
+        {{.wheel = {.type = SDL_MOUSEWHEEL, .preciseX = -1, .preciseY = 2.5f}},
+         Input::ScrollEvent{{-1, 2.5f}},
+         Input::ScrollEvent{{-1, 2.5f}}},
+        // Two fingers down, the first lifted and a third put down: it takes the first one's index.
+        {finger(SDL_FINGERDOWN, 77, 0.25f, 0.5f), Pointer{Kind::Down, {200, 300}, 0},
+         Pointer{Kind::Down, {200, 300}, 0}},
+        {finger(SDL_FINGERDOWN, 12, 1, 0), Pointer{Kind::Down, {800, 600}, 1}, Pointer{Kind::Down, {800, 600}, 1}},
+        {finger(SDL_FINGERMOTION, 12, 0.5f, 0.25f), Pointer{Kind::Move, {400, 450}, 1},
+         Pointer{Kind::Move, {400, 450}, 1}},
+        {finger(SDL_FINGERUP, 77, 0, 1), Pointer{Kind::Up, {0, 0}, 0}, Pointer{Kind::Up, {0, 0}, 0}},
+        {finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f), Pointer{Kind::Down, {400, 300}, 0}, Pointer{Kind::Down, {400, 300}, 0}},
+        {{.key = {.type = SDL_KEYDOWN, .keysym = {.sym = SDLK_KP_ENTER}}},
+         Input::KeyEvent{KeyCode::Return, true},
+         Input::KeyEvent{KeyCode::Return, true}},
+        {{.key = {.type = SDL_KEYUP, .keysym = {.sym = SDLK_AC_BACK}}},
+         Input::KeyEvent{KeyCode::Escape, false},
+         Input::KeyEvent{KeyCode::Escape, false}},
+        {{.key = {.type = SDL_KEYDOWN, .keysym = {.sym = SDLK_F1}}}, std::nullopt, std::nullopt},
+        {text, Input::TextEvent{"麻将"}, Input::TextEvent{"麻将"}},
+        {{.type = SDL_WINDOWEVENT}, std::nullopt, std::nullopt},
+    };
+
+    for (const RuntimePlatform platform : {RuntimePlatform::Desktop, RuntimePlatform::Android}) {
+        Restart(platform);
+        Screen::Resize(800, 600);
+        WindowInput input;
+        for (int row = 0; const auto& [event, desktop, phone] : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "row " << row++ << (platform == RuntimePlatform::Android ? " phone" : ""));
+            input.Take(event, {400, 300}, {0, 0, 400, 300});
+            Step();
+            const auto& wanted = platform == RuntimePlatform::Android ? phone : desktop;
+            ASSERT_EQ(Input::Events().size(), wanted ? 1u : 0u);
+            if (!wanted) continue;
+            const Input::Event& got = Input::Events()[0];
+            ASSERT_EQ(got.index(), wanted->index());
+            if (const auto* pointer = std::get_if<Pointer>(&got)) {
+                const auto& expected = std::get<Pointer>(*wanted);
+                EXPECT_EQ(pointer->kind, expected.kind);
+                EXPECT_EQ(pointer->pointer, expected.pointer);
+                EXPECT_NEAR(pointer->position.x, expected.position.x, 0.01);
+                EXPECT_NEAR(pointer->position.y, expected.position.y, 0.01);
+            } else if (const auto* scroll = std::get_if<Input::ScrollEvent>(&got)) {
+                EXPECT_EQ(scroll->delta, std::get<Input::ScrollEvent>(*wanted).delta);
+            } else if (const auto* key = std::get_if<Input::KeyEvent>(&got)) {
+                EXPECT_EQ(key->key, std::get<Input::KeyEvent>(*wanted).key);
+                EXPECT_EQ(key->down, std::get<Input::KeyEvent>(*wanted).down);
+            } else {
+                EXPECT_EQ(std::get<Input::TextEvent>(got).text, std::get<Input::TextEvent>(*wanted).text);
+            }
+        }
+    }
 }
 
 }  // namespace
