@@ -92,7 +92,8 @@ void UpdateSession::TakeSnapshot(bool commit) {
         accepted->release.Remember();
         Slot<Sessions>().verifiedLua = std::move(snapshot);
     } catch (const std::exception& error) {
-        throw UpdateFailure(Messages::CannotCommit, KindOf(error));
+        // The kind is what the release's log has always said; the message says which file was refused and why.
+        throw UpdateFailure(Messages::CannotCommit, KindOf(error) + ": " + error.what());
     }
 }
 

@@ -281,7 +281,7 @@ TEST_F(UpdateTest, AScriptChangedAfterItsVerificationDoesNotRun) {
     Files::Replace(script, forged);
     Files::Replace(index, forgedIndex);
     EXPECT_EQ(Outcome(), Messages::CannotCommit);
-    EXPECT_EQ(log.TakeErrors("InvalidDataException"), 1);
+    EXPECT_EQ(log.TakeErrors("InvalidDataException: Lua index signature mismatch"), 1);
     EXPECT_EQ(Retry(), "release 1");
 }
 
