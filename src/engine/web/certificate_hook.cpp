@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/web/tls_rules.h"
+
 namespace torvane {
 namespace {
 
@@ -29,8 +31,12 @@ int Judge(X509_STORE_CTX* store, void* hook) {
     // What the checks leave on this thread's error queue would be taken for a failure of the handshake.
     ERR_set_mark();
     try {
-        const Bytes certificate = DerOf(X509_STORE_CTX_get0_cert(store));
-        accepted = (*static_cast<const CertificateHook*>(hook))(certificate, BuildChain(store));
+        const X509* server = X509_STORE_CTX_get0_cert(store);
+        // A hook decides whom to trust, not how strong a key must be: that stays the connection's security level.
+        const auto* tls =
+            static_cast<const SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+        accepted = tls && IsStrongEnough(server, SSL_get_security_level(tls)) &&
+                   (*static_cast<const CertificateHook*>(hook))(DerOf(server), BuildChain(store));
     } catch (const std::exception&) {
         accepted = false;
     }

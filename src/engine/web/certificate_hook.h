@@ -16,8 +16,8 @@ struct CertificateChain {
     int status = 0;               // 0 when the chain leads to a trusted root without any error
 };
 
-// Gets the server's certificate as DER. Its answer alone accepts or refuses the server, and raising refuses. It is
-// called on the thread that does the handshake.
+// Gets the server's certificate as DER. Its answer alone decides whom to trust, and raising refuses; a key weaker than
+// the connection's security level is refused before it is asked. It is called on the thread that does the handshake.
 using CertificateHook = std::function<bool(ByteView certificate, const CertificateChain& chain)>;
 
 // The web client's form of a hook. It is called on the network thread.

@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "engine/web/tls_rules.h"
 
 namespace torvane {
 namespace {
@@ -81,8 +82,15 @@ void HttpExchange::SetTrust() {
     const char* const none = nullptr;
     // Stays on with a hook too: without it libcurl ignores the hook's refusal.
     Set(CURLOPT_SSL_VERIFYPEER, 1L);
+    Set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     // With the bundle as their only source, libcurl loads the roots once instead of for every connection.
     Set(CURLOPT_CAPATH, none);
+    Set(CURLOPT_SSL_CTX_DATA, this);
+    Set(
+        CURLOPT_SSL_CTX_FUNCTION, +[](CURL*, void* context, void* self) {
+            static_cast<HttpExchange*>(self)->PrepareTls(static_cast<ssl_ctx_st*>(context));
+            return CURLE_OK;
+        });
     if (!order.certificateHandler) {
         if (!order.network.caFile.empty()) Set(CURLOPT_CAINFO, order.network.caFile.c_str());
         return;
@@ -93,16 +101,21 @@ void HttpExchange::SetTrust() {
     };
     Set(CURLOPT_CAINFO, none);
     Set(CURLOPT_SSL_VERIFYHOST, 0L);
-    Set(CURLOPT_SSL_CTX_DATA, &hook);
-    Set(
-        CURLOPT_SSL_CTX_FUNCTION, +[](CURL*, void* context, void* data) {
-            InstallCertificateHook(static_cast<ssl_ctx_st*>(context), *static_cast<CertificateHook*>(data));
-            return CURLE_OK;
-        });
     // A pooled connection or a resumed session would skip the hook, or lend its verdict to another request.
     Set(CURLOPT_FRESH_CONNECT, 1L);
     Set(CURLOPT_FORBID_REUSE, 1L);
     Set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
+}
+
+// Runs on the network thread for each new connection, before its handshake.
+void HttpExchange::PrepareTls(ssl_ctx_st* context) const {
+    RequireModernTls(context);
+    if (hook) {
+        InstallCertificateHook(context, hook);
+    } else {
+        // libcurl would accept a name in the subject alone.
+        RequireHostInAltName(context, url.host);
+    }
 }
 
 void HttpExchange::SetBody() {

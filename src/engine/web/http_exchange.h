@@ -47,6 +47,7 @@ private:
 
     void SetDestination();
     void SetTrust();
+    void PrepareTls(ssl_ctx_st* context) const;
     void SetBody();
     void SetHeaders();
     void SetCallbacks();

@@ -15,6 +15,7 @@
 
 #include "engine/web/message_size_watch.h"
 #include "engine/web/socket_stream.h"
+#include "engine/web/tls_rules.h"
 
 namespace torvane {
 namespace {
@@ -199,15 +200,18 @@ private:
         ErrorCode error;
         route.caFile.empty() ? context.set_default_verify_paths(error) : context.load_verify_file(route.caFile, error);
         if (error) return Fail("The root certificates cannot be loaded: " + error.message());
-        SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION);
+        RequireModernTls(context.native_handle());
         SSL_CTX_set_verify(context.native_handle(), SSL_VERIFY_PEER, nullptr);
-        if (options.certificateHook) InstallCertificateHook(context.native_handle(), options.certificateHook);
+        if (options.certificateHook) {
+            InstallCertificateHook(context.native_handle(), options.certificateHook);
+        } else {
+            RequireHostInAltName(context.native_handle(), route.host);
+        }
 
         SocketStream::Tls& tls = stream.next_layer().StartTls(context);
         const std::string host = WithoutBrackets(route.host);
         asio::ip::make_address(host, error);
         if (error) SSL_set_tlsext_host_name(tls.native_handle(), host.c_str());
-        if (!options.certificateHook) SSL_set1_host(tls.native_handle(), host.c_str());
         tls.async_handshake(asio::ssl::stream_base::client, Then(&Connection::Upgrade));
     }
 

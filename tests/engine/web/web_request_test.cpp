@@ -1,11 +1,14 @@
 #include "engine/web/web_request.h"
 
+#include <openssl/ssl.h>
+
 #include <atomic>
 
 #include "base/files.h"
 #include "engine/scene/scene_object.h"
 #include "engine/web/network_settings.h"
 #include "support/sandbox/test_sandbox.h"
+#include "support/sandbox/tls_test_server.h"
 
 namespace torvane {
 namespace {
@@ -280,6 +283,39 @@ TEST_F(WebRequestTest, ConnectionAcceptedUnderOneRuleNeverServesAnother) {
     EXPECT_TRUE(GetJudged(selfSigned, no).IsNetworkError());
     EXPECT_TRUE(Get(selfSigned).IsNetworkError());
     EXPECT_EQ(servers.Login().Requests().size(), 2u);
+}
+
+// On a machine whose OpenSSL configuration allows anything, so that only the client's own demands refuse.
+TEST_F(WebRequestTest, NoRequestAcceptsANameOutsideTheAltNameAnOldProtocolOrAWeakKey) {
+    WeakenSystemTls(0);
+    const auto authority = servers.Keys().Authority();
+    const auto issued = [&](bool altName, int bits) {
+        auto request = sandbox::CertificateRequest::ForHost("odd.test");
+        if (!altName) request.subjectAltName.clear();
+        return sandbox::IssueCertificate(request, servers.Keys().Key("odd", bits), &authority);
+    };
+    struct Case {
+        const char* what;
+        TlsTestServer::Settings server;
+        bool refused;
+        bool refusedDespiteAHook;
+    };
+    const Case cases[] = {
+        {"sound", {issued(true, 2048)}, false, false},
+        {"name in the subject only", {issued(false, 2048)}, true, false},
+        {"RSA-1024", {issued(true, 1024), 0, 0, 0}, true, true},
+        {"TLS 1.0", {issued(true, 2048), TLS1_VERSION, TLS1_VERSION, 0}, true, true},
+    };
+    for (const Case& c : cases) {
+        const TlsTestServer server(c.server);
+        servers.Map("odd.test", 443, server.Port());
+        servers.Attach();
+        EXPECT_EQ(Get("https://odd.test/").IsNetworkError(), c.refused) << c.what;
+        EXPECT_EQ(GetJudged("https://odd.test/", std::make_shared<Verdict>(true)).IsNetworkError(),
+                  c.refusedDespiteAHook)
+            << c.what;
+        EXPECT_EQ(server.Handshakes(), 2 - c.refused - c.refusedDespiteAHook) << c.what;
+    }
 }
 
 TEST(NetworkSettingsTest, MappingLeadsToLoopbackOnly) {

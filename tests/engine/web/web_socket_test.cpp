@@ -6,6 +6,7 @@
 #include "engine/web/network_settings.h"
 #include "sandbox/gateway.h"
 #include "support/sandbox/test_sandbox.h"
+#include "support/sandbox/tls_test_server.h"
 
 namespace torvane {
 namespace {
@@ -121,6 +122,27 @@ TEST_F(WebSocketTest, WithoutAHookTheChainAndTheHostNameDecide) {
     EXPECT_EQ(named.Seen().requests + gateway.Seen().requests, 0);
     Open("wss://right.test/game");
     EXPECT_THAT(Events(1), ElementsAre("open"));
+}
+
+TEST_F(WebSocketTest, NeitherANameInTheSubjectNorAWeakKeyPassesWhateverTheSystemAllows) {
+    WeakenSystemTls(0);
+    const auto authority = servers.Keys().Authority();
+    auto subjectOnly = sandbox::CertificateRequest::ForHost("odd.test");
+    subjectOnly.subjectAltName.clear();
+    const Gateway unnamed(sandbox::IssueCertificate(subjectOnly, servers.Keys().Key("web"), &authority));
+    const Gateway weak(sandbox::IssueCertificate(sandbox::CertificateRequest::ForHost("weak.test"),
+                                                 servers.Keys().Key("odd", 1024), &authority));
+    servers.Map("odd.test", 443, unnamed.Port());
+    servers.Map("weak.test", 443, weak.Port());
+    servers.Attach();
+
+    options.certificateHook = nullptr;
+    Open("wss://odd.test/game");
+    EXPECT_THAT(Events(1), ElementsAre(HasSubstr("certificate")));
+    options.certificateHook = [](ByteView, const CertificateChain&) { return true; };
+    Open("wss://weak.test/game");
+    EXPECT_THAT(Events(1), ElementsAre(HasSubstr("certificate")));
+    EXPECT_EQ(unnamed.Seen().requests + weak.Seen().requests, 0);
 }
 
 TEST_F(WebSocketTest, GoesNeitherAfterARedirectNorToAnUnmappedAddress) {
