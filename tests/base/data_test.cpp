@@ -81,7 +81,8 @@ TEST(Json, ObjectOfManyMembersKeepsItsOrderAndTheLastOfEachName) {
 
 TEST(Files, InsideRefusesEveryWayOut) {
     EXPECT_EQ(Files::Inside("/root/a/", "b/../c/./d"), "/root/a/c/d");
-    for (const auto relative : {""sv, "."sv, "b/.."sv, ".."sv, "../ab"sv, "/etc/passwd"sv, "b\0c"sv}) {
+    // "../abc" ends one byte past the root and begins with its name.
+    for (const auto relative : {""sv, "."sv, "b/.."sv, ".."sv, "../ab"sv, "../abc"sv, "/etc/passwd"sv, "b\0c"sv}) {
         EXPECT_FALSE(Files::Inside("/root/a", relative)) << relative;
     }
 }
@@ -100,6 +101,18 @@ TEST(Files, AFailedReplaceLeavesNothingBehindAndAGoodOneIsPrivate) {
     struct stat status;
     ASSERT_EQ(stat((folder / "file").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600);
+}
+
+TEST(Files, DeletingWhatIsNotThereIsNoFailureButAFolderIsNoFile) {
+    const TempFolder folder;
+    const std::string file = folder.Write("file", "kept");
+    Files::Delete(folder / "missing");
+    Files::Delete(folder / "missing/below");
+    Files::Delete(file + "/below");
+    EXPECT_RAISES(Files::Delete(folder.Path()), IOException, "delete");
+    EXPECT_EQ(Files::ReadText(file), "kept");
+    Files::Delete(file);
+    EXPECT_FALSE(Files::Exists(file));
 }
 
 TEST(Files, ReadingRefusesWhatIsTooLongOrNoRegularFile) {

@@ -77,8 +77,8 @@ TEST(Url, NamesTheHostThatWouldBeFetched) {
     EXPECT_EQ(std::tie(socket->host, socket->port, socket->path), std::tuple("[::1]", 443, "/"));
     EXPECT_FALSE(socket->hasUserInfo || socket->query || socket->fragment);
 
-    for (const auto text : {""sv, "host/path"sv, "https:/host"sv, "https://"sv, "https://a b/"sv, "https://a:70000/"sv,
-                            "https://a/\0b"sv, "https://a/\r\nb"sv}) {
+    for (const auto text : {""sv, "host/path"sv, "https:/host"sv, "https://"sv, "https:///host"sv, "https://a b/"sv,
+                            "https://a:70000/"sv, "https://a/\0b"sv, "https://a/\r\nb"sv}) {
         EXPECT_FALSE(Url::Parse(text)) << text;
     }
     EXPECT_EQ(EscapeUrlComponent("a b/中~\0"sv), "a%20b%2F%E4%B8%AD~%00");

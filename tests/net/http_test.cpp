@@ -59,8 +59,8 @@ TEST_F(HttpTest, PostAndGetReachTheLoginBaseInBothModesAndOtherHostsOverHttps) {
 TEST_F(HttpTest, ARefusedRequestIsNeverSent) {
     EXPECT_EQ(Answer("Get(game .. 'status')"), "failed 新正式服网络配置缺失或过期");
     servers.MakeCurrent();
-    for (const char* url :
-         {"legacy .. 'login'", "game .. 'login#x'", "'https://u@192.88.99.1:2300/v1/login'", "'v1'"}) {
+    for (const char* url : {"legacy .. 'login'", "game .. 'login#x'", "'https://u@192.88.99.1:2300/v1/login'", "'v1'",
+                            "'https:///192.88.99.1:2300/v1/login'"}) {
         EXPECT_EQ(Answer("Post(" + std::string(url) + ", '{}')"),
                   "failed 请求必须使用 HTTPS 或签名配置明确允许的兼容游戏入口");
     }
@@ -73,8 +73,8 @@ TEST_F(HttpTest, ARefusedRequestIsNeverSent) {
     EXPECT_THAT(Answer("Post(game .. 'login?token=MARKER', 'MARKER')"), StartsWith("failed "));
 
     EXPECT_TRUE(servers.Login().Requests().empty());
-    EXPECT_EQ(Counters(), "8, 0, 8, 0");
-    EXPECT_EQ(log.Count("HTTP request failed: "), 8);
+    EXPECT_EQ(Counters(), "9, 0, 9, 0");
+    EXPECT_EQ(log.Count("HTTP request failed: "), 9);
     EXPECT_FALSE(log.Has("MARKER"));
 }
 
