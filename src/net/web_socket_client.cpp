@@ -79,7 +79,8 @@ private:
     // A handler that runs `member` under the lock, and does nothing once its socket has ended or been replaced.
     template <class... Args>
     std::function<void(Args...)> Callback(void (State::*member)(Args...)) {
-        return [self = shared_from_this(), number = socketNumber, member](Args... args) {
+        return [self = shared_from_this(), number = socketNumber, member, gate = CallbackGate()](Args... args) {
+            if (gate) gate();
             std::lock_guard lock(self->stateLock);
             if (self->_active && self->socketNumber == number) (*self.*member)(std::forward<Args>(args)...);
         };
@@ -141,6 +142,13 @@ private:
 };
 
 WebSocketClient::Counters& WebSocketClient::Statistics() { return Slot<Counters>(); }
+
+std::function<void()>& WebSocketClient::CallbackGate() {
+    struct Gate {
+        std::function<void()> run;
+    };
+    return Slot<Gate>().run;
+}
 
 bool WebSocketClient::IsValidInboundPacket(ByteView frame) {
     if (frame.size() < MinimumInboundPacketBytes || frame.size() > MaximumInboundPacketBytes) return false;

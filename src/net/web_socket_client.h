@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -38,6 +39,10 @@ public:
 
     // Whether the frame is one whole packet: of an allowed size, and as long as its header says.
     static bool IsValidInboundPacket(ByteView frame);
+
+    // Runs on the network thread as each callback of a socket begins, before the client looks at its state. Empty but
+    // in tests, which hold a callback here while the client replaces its socket. A socket keeps the one of its start.
+    static std::function<void()>& CallbackGate();
 
     WebSocketClient();
     ~WebSocketClient() { OnRemove(); }

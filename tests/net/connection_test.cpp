@@ -1,6 +1,9 @@
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "base/json.h"
+#include "base/scope_exit.h"
 #include "core/game_const.h"
 #include "engine/scene/scene_object.h"
 #include "net/bindings.h"
@@ -16,6 +19,39 @@ using namespace std::chrono_literals;
 using sandbox::Gateway;
 using sandbox::Packet;
 using sandbox::Transport;
+
+// Holds the next callback of a socket on the network thread, once armed, until it is released: the moment between a
+// callback's start and its look at the client, which the socket's owner may spend replacing it.
+class CallbackHold {
+public:
+    void Arm() {
+        std::lock_guard lock(mutex);
+        armed = true;
+        held = released = false;
+    }
+    bool AwaitHeld() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 10s, [&] { return held; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex);
+        armed = false;
+        released = true;
+        changed.notify_all();
+    }
+    void Pass() {
+        std::unique_lock lock(mutex);
+        if (!std::exchange(armed, false)) return;
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool armed = false, held = false, released = false;
+};
 
 // The scripts note each event, and a packet as its request identifier and body.
 class ConnectionTest : public WithSandbox<HostTest> {
@@ -162,6 +198,33 @@ TEST_F(ConnectionTest, EachEndHasItsEventAndIsReportedOnce) {
     gateway.Close();
     AwaitOpenSockets(0);
     EXPECT_EQ(Events(1), "offline_tip");
+}
+
+// The gateway ends or speaks on the old connection just as the client connects again: the new one hears none of it.
+TEST_F(ConnectionTest, ALateCallbackOfAReplacedSocketDoesNothing) {
+    const auto hold = std::make_shared<CallbackHold>();
+    const ScopeExit release([hold] { hold->Release(); });
+    WebSocketClient::CallbackGate() = [hold] { hold->Pass(); };
+    const std::pair<const char*, std::function<void()>> lateCalls[] = {
+        {"a packet", [&] { gateway.Send(Packet{.requestId = 7, .body = "old session"}.Encode()); }},
+        {"a close", [&] { gateway.Close(); }},
+        {"a cut", [&] { gateway.Cut(); }},
+    };
+    for (const auto& [what, call] : lateCalls) {
+        SCOPED_TRACE(what);
+        Lua("Manager.CloseSocket()");
+        AwaitOpenSockets(0);
+        Connect();
+        hold->Arm();
+        call();
+        ASSERT_TRUE(hold->AwaitHeld());
+        Lua("net:SendConnect()");
+        hold->Release();
+        EXPECT_EQ(Events(1), "connect_success");
+        AwaitOpenSockets(1);
+        Lua("Send(1, 'new session')");
+        EXPECT_EQ(Events(1), "1:new session");
+    }
 }
 
 TEST_F(ConnectionTest, ASendWhileOpeningAndAScriptsOwnCloseAreSilent) {
