@@ -10,30 +10,43 @@ namespace {
 
 constexpr double ReplySeconds = 30;
 
-// The reply's text, which is empty when there was no reply in time.
-Task<std::string> PostJson(std::string url, std::string body) {
+// What a page post brought: the reply's text, or why no whole reply came (a cut, a refused server, the time-out).
+// A reply that did come whole counts, whatever its status.
+struct PageReply {
+    std::string text;
+    std::optional<std::string> failure;
+};
+
+Task<PageReply> PostJson(std::string url, std::string body) {
     auto request = WebRequest::Post(std::move(url), ToBytes(body));
     request.SetRequestHeader("Content-Type", "application/json");
     request.SetTimeout(ReplySeconds);
     co_await request.Send();
-    co_return request.Text();
+    if (request.IsNetworkError()) co_return PageReply{"", request.Error()};
+    co_return PageReply{request.Text()};
 }
 
 Routine PostAndOpenPage(std::string parm, std::string url, std::string opurl) {
-    const std::string reply = co_await PostJson(std::move(url), ToJsonText({{"uid", parm}}));
+    const PageReply reply = co_await PostJson(std::move(url), ToJsonText({{"uid", parm}}));
+    if (reply.failure) co_return;  // this flow has nobody to tell; the page simply does not open
     try {
-        if (const auto data = MemberText(ParseJson(reply), "data")) Application::OpenURL(opurl + *data);
+        if (const auto data = MemberText(ParseJson(reply.text), "data")) Application::OpenURL(opurl + *data);
     } catch (const std::exception&) {
-        // This flow has nobody to tell; the page simply does not open.
+        // As above.
     }
 }
 
 Routine PostAndReport(std::string parm, std::string url, LuaFunctionHandle luaHandler,
                       LuaFunctionHandle errorLuaHandler) {
-    const std::string reply = co_await PostJson(std::move(url), std::move(parm));
+    const PageReply reply = co_await PostJson(std::move(url), std::move(parm));
+    // Part of a reply may be JSON too, and must not pass for the whole.
+    if (reply.failure) {
+        errorLuaHandler(*reply.failure);
+        co_return;
+    }
     try {
-        ParseJson(reply);
-        luaHandler(reply);
+        ParseJson(reply.text);
+        luaHandler(reply.text);
     } catch (const std::exception& error) {
         errorLuaHandler(error.what());
     }

@@ -5,6 +5,7 @@
 #include "net/network_manager.h"
 #include "support/host/host_test.h"
 #include "support/sandbox/test_sandbox.h"
+#include "support/sandbox/tls_test_server.h"
 
 namespace torvane {
 namespace {
@@ -126,8 +127,44 @@ TEST_F(HttpTest, ARechargeReplyMustBeJsonFromATrustedServer) {
     EXPECT_THAT(recharge("'<html>', web .. 'echo', ok"), StartsWith("failed "));
     EXPECT_THAT(recharge("'', web .. 'echo', ok"), StartsWith("failed "));
     EXPECT_THAT(recharge("'1', web .. 'echo', function() error('no good') end"), HasSubstr("no good"));
-    EXPECT_THAT(recharge("'{}', game .. 'login', ok"), StartsWith("failed "));
+    EXPECT_EQ(recharge("'{}', game .. 'login', ok"), "failed SSL peer certificate or SSH remote key was not OK");
     EXPECT_TRUE(servers.Login().Requests().empty()) << "its certificate is signed by itself";
+}
+
+TEST_F(HttpTest, ARechargeReplyCutShortIsAFailureEvenWhenItsStartIsJson) {
+    const std::string start = R"({"a":true})";
+    servers.Web().Route("POST", "/cut",
+                        [&](const auto&) { return Response::JsonText(start + std::string(999'990, ' ')); });
+    servers.Web().Inject("/cut", Fault::Cut(start.size()));
+    const auto authority = servers.Keys().Authority();
+    auto named = sandbox::CertificateRequest::ForHost("mid-record.test");
+    named.subjectAltName += ",DNS:in-order.test,DNS:whole.test";
+    const auto identity = sandbox::IssueCertificate(named, servers.Keys().Key("web"), &authority);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n";
+    const TlsTestServer midRecord({identity}, [&](TlsTestServer::Connection& c) {
+        c.Write(head + start);
+        c.WriteCut(std::string(1000, ' '), 100);
+    });
+    const TlsTestServer closedInOrder({identity}, [&](TlsTestServer::Connection& c) {
+        c.Write(head + start);
+        c.CloseNotify();
+    });
+    const TlsTestServer whole({identity}, [&](TlsTestServer::Connection& c) {
+        c.Write("HTTP/1.1 503 Busy\r\nContent-Length: 10\r\n\r\n" + start);
+    });
+    const std::pair<const TlsTestServer*, const char*> sites[] = {
+        {&midRecord, "mid-record.test"}, {&closedInOrder, "in-order.test"}, {&whole, "whole.test"}};
+    for (const auto& [server, host] : sites) servers.Map(host, 443, server->Port());
+    servers.Attach();
+
+    const auto recharge = [&](const std::string& url) {
+        return Answer("net:sendHttpWithRecharge('{}', '" + url + "', ok, failed)");
+    };
+    // The sandbox closes without the closing alert.
+    EXPECT_EQ(recharge(sandbox::WebOrigin + "/cut"), "failed Transferred a partial file");
+    EXPECT_EQ(recharge("https://mid-record.test/"), "failed Transferred a partial file");
+    EXPECT_EQ(recharge("https://in-order.test/"), "failed Transferred a partial file");
+    EXPECT_EQ(recharge("https://whole.test/"), "ok " + start);
 }
 
 TEST_F(HttpTest, APaymentPostHearsBackInTimeAndNeverGoesOutInClear) {
