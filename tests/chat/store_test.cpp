@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <future>
+#include <thread>
+
 #include "base/files.h"
 #include "base/json.h"
 #include "chat/bindings.h"
@@ -9,6 +12,7 @@
 namespace torvane {
 namespace {
 
+using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
 constexpr std::string_view RolledBack = "Chat database write failed; transaction rolled back.";
@@ -163,6 +167,25 @@ TEST_F(ChatStore, ALockedOrFullFileRefusesTheWholeBatchAndRecovers) {
            assert(S:TryInsertChat('{"uid":4}')))");
     EXPECT_EQ(log.TakeErrors(RolledBack), 2);
     EXPECT_EQ(Sql("SELECT uid FROM chat"), "4");
+}
+
+// Another connection that reads or writes the file for a moment delays a chat write, and loses it nothing.
+TEST_F(ChatStore, AWriteWaitsForALockThatIsHeldForAMoment) {
+    Lua("S:Start()");
+    for (const char* hold : {"BEGIN; SELECT * FROM chat", "BEGIN IMMEDIATE"}) {
+        std::promise<void> holding;
+        std::thread other([&] {
+            PlainSqlite connection(path);
+            EXPECT_EQ(connection.Run(hold), "") << hold;
+            holding.set_value();
+            std::this_thread::sleep_for(100ms);
+            connection.Run("COMMIT");
+        });
+        holding.get_future().wait();
+        EXPECT_EQ(Show(R"(S:TryInsertChat('{"uid":5}'))"), "true") << hold;
+        other.join();
+    }
+    EXPECT_EQ(Sql("SELECT count(*) FROM chat"), "2");
 }
 
 TEST_F(ChatStore, HostileTextsAndLargeIdsComeBackUnchanged) {

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "core/util.h"
 #include "support/release/update_test.h"
+#include "support/small_disk.h"
 #include "ui/loading.h"
 #include "ui/tips.h"
 #include "update/failure.h"
@@ -21,7 +22,10 @@ namespace {
 using namespace DirectHotUpdateManager;
 using sandbox::Fault;
 using sandbox::Response;
+using ::testing::Each;
+using ::testing::EndsWith;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::UnorderedElementsAre;
 
 using Start = PhoneUpdateTest;
@@ -84,6 +88,18 @@ TEST_P(Start, FilesOfAnOlderInstallationAreReusedOnlyWhenTheyMatch) {
     EXPECT_EQ(Launch(), "release 1");
     EXPECT_EQ(Fetched().count("kept.txt"), 0u);
     ExpectMirrorHolds(1);
+}
+
+// The copy from an older installation fills the disk part way. The update fails, and takes the half copy with it.
+TEST_F(UpdateTest, AReuseThatFailsPartWayLeavesNoCopyBehind) {
+    const SmallDisk disk(folder / "data", 1 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "only root can mount a small disk";
+    log.AllowErrors("No space left on device");
+    const std::string large = Noise(600'000, 9);
+    Publish(1, {{"large.bin", large}});
+    folder.Write("data/large.bin", large);
+    EXPECT_EQ(Launch(), Messages::CannotSave);
+    EXPECT_THAT(Files::List(mirror, true), Each(Not(EndsWith(".reuse.hotdownload"))));
 }
 
 TEST_P(Start, OfflineItRunsTheCommittedReleaseAndNothingElse) {
