@@ -1,4 +1,5 @@
 #include "base/errors.h"
+#include "base/text.h"
 #include "config/gateway_certificate.h"
 #include "config/production_network_config.h"
 #include "engine/web/web_request.h"
@@ -27,6 +28,16 @@ Url AbsoluteUrl(std::string_view text) {
     return *url;
 }
 
+// A server may decode these after the prefix was checked, and so step out of the entry's folder.
+bool HoldsEncodedSeparator(std::string_view path) {
+    if (path.find('\\') != path.npos) return true;
+    for (size_t at = path.find('%'); at != path.npos; at = path.find('%', at + 1)) {
+        const std::string escape = ToLower(path.substr(at + 1, 2));
+        if (escape == "2e" || escape == "2f" || escape == "5c") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void ProductionNetworkConfig::ConfigureGameRequest(WebRequest& request) {
@@ -36,18 +47,24 @@ void ProductionNetworkConfig::ConfigureGameRequest(WebRequest& request) {
         throw InvalidOperationException("HTTP 请求不属于签名配置的兼容游戏入口");
     }
     request.RequireHttpsRedirects();
-    if (!endpoint.SameOrigin(AbsoluteUrl(c->loginBase))) return;
+    // The pins judge the login server by its address as the configuration writes it, which is how it is connected to.
+    const Url login = AbsoluteUrl(c->loginBase);
+    std::shared_ptr<const CertificateHandler> pinned;
+    if (c->gameTlsSpkiSha256 && !c->gameTlsSpkiSha256->empty())
+        pinned = std::make_shared<GameCertificateHandler>(login, *c->gameTlsSpkiSha256);
+    // Also a redirect may lead to the login server: whichever hop reaches it is judged as a request to it.
+    request.GuardOrigin(c->loginBase, pinned);
+    if (!endpoint.SameOrigin(login)) return;
     request.SetRedirectLimit(0);
-    if (c->gameTlsSpkiSha256 && !c->gameTlsSpkiSha256->empty()) {
-        request.SetCertificateHandler(std::make_shared<GameCertificateHandler>(endpoint, *c->gameTlsSpkiSha256));
-    }
+    if (pinned) request.SetCertificateHandler(pinned);
 }
 
 bool ProductionNetworkConfig::IsLegacyGameRequest(const Url& endpoint) {
     const auto c = Require();
     const Url login = AbsoluteUrl(c->loginBase);
     return c->gameTransport == LegacyTransport && endpoint.scheme == "http" && !endpoint.hasUserInfo &&
-           !endpoint.fragment && endpoint.SameOrigin(login) && endpoint.path.starts_with(login.path);
+           !endpoint.fragment && endpoint.SameOrigin(login) && endpoint.path.starts_with(login.path) &&
+           !HoldsEncodedSeparator(endpoint.path);
 }
 
 }  // namespace torvane

@@ -84,6 +84,36 @@ TEST(Url, NamesTheHostThatWouldBeFetched) {
     EXPECT_EQ(EscapeUrlComponent("a b/中~\0"sv), "a%20b%2F%E4%B8%AD~%00");
 }
 
+TEST(Url, OtherSpellingsOfAHostAreTheOneThatIsConnectedTo) {
+    for (const auto& [spelling, connected] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"192.88.99.1.", "192.88.99.1"},
+             {"[::ffff:192.88.99.1]", "192.88.99.1"},
+             {"[::FFFF:C058:6301]", "192.88.99.1"},
+             {"０１９２.８８.９９.１", "0192.88.99.1"},
+             {"１９２．８８．９９．１", "192.88.99.1"},
+             {"192。88。99。1", "192.88.99.1"},
+             {"0300.0130.0143.1", "192.88.99.1"},
+             {"0xc0.88.25345", "192.88.99.1"},
+             {"[0:0:0:0:0:0:0:1]", "[::1]"},
+             {"Bücher.Example.", "xn--bcher-kva.example"},
+             {"ＧＡＭＥ.test", "game.test"},
+             {"game.test", "game.test"},
+             {"192.88.99.1..", "192.88.99.1.."},
+             {"192.88.99.256", "192.88.99.256"},
+             {"[fe80::1%25eth0]", "[fe80::1%25eth0]"},
+         }) {
+        EXPECT_EQ(ConnectedHost(spelling), connected) << spelling;
+    }
+    const auto login = *Url::Parse("https://192.88.99.1:2300/v1/");
+    for (const char* other :
+         {"https://192.88.99.1.:2300/", "https://[::ffff:192.88.99.1]:2300/", "HTTPS://１９２。８８。９９。１:2300/"}) {
+        EXPECT_TRUE(Url::Parse(other)->SameOrigin(login)) << other;
+    }
+    for (const char* other : {"http://192.88.99.1:2300/", "https://192.88.99.1:2301/", "https://192.88.99.11:2300/"}) {
+        EXPECT_FALSE(Url::Parse(other)->SameOrigin(login)) << other;
+    }
+}
+
 TEST(DateTime, KnowsLeapDaysAndTimesBefore1970AndItsOwnRange) {
     EXPECT_EQ(DateTime(2024, 2, 28, 23, 59, 59).AddSeconds(1).ToString(), "2024-02-29 00:00:00");
     const DateTime before = DateTime::FromUnixMicroseconds(-1);

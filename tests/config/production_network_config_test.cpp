@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "config/trust_settings.h"
 #include "core/util.h"
+#include "engine/web/network_settings.h"
 #include "engine/web/web_request.h"
 #include "support/sandbox/test_sandbox.h"
 #include "support/small_disk.h"
@@ -18,6 +19,7 @@ using Network = ProductionNetworkConfig;
 using sandbox::ConfigPath;
 using sandbox::Fault;
 using sandbox::WebOrigin;
+using namespace std::string_literals;
 
 constexpr const char* NoConfiguration = "新正式服网络配置缺失或过期";
 
@@ -286,6 +288,55 @@ TEST_F(ProductionNetworkConfigTest, LoginServerIsJudgedByThePinsAndNeverRedirect
     EXPECT_EQ(servers.Login().Requests().size(), 2u);
 }
 
+// A redirect, or another spelling of its address, must not bring a request to the login server on the ordinary rules.
+TEST_F(ProductionNetworkConfigTest, WhicheverHopReachesTheLoginServerIsJudgedAsARequestToIt) {
+    servers.Login().Route("GET", "/v1/", [](const auto&) { return sandbox::Response::Text("welcome"); });
+    servers.MakeCurrent();
+    web.Inject("/hop", Fault::Redirect("https://192.88.99.1.:2300/v1/login"));
+    EXPECT_EQ(SendGameRequest(WebOrigin + "/hop").Text(), "welcome") << "only its pins make it trusted";
+
+    servers.Login().Inject("/v1/", Fault::Redirect(WebOrigin + "/elsewhere"));
+    for (const std::string& url : {WebOrigin + "/hop", std::string("https://192.88.99.1:2300/v1/login")}) {
+        const WebRequest onward = SendGameRequest(url);
+        EXPECT_EQ(onward.Error(), "Redirect limit exceeded") << url;
+        EXPECT_EQ(onward.ResponseCode(), 302) << url;
+    }
+    EXPECT_TRUE(web.Requests("/elsewhere").empty());
+}
+
+TEST_F(ProductionNetworkConfigTest, AnImpostorAtTheLoginAddressIsRefusedHoweverARequestComesToIt) {
+    const sandbox::Identity authority = sandbox::IssueCertificate({.commonName = "Another root",
+                                                                   .basicConstraints = "critical,CA:TRUE",
+                                                                   .keyUsage = "critical,keyCertSign",
+                                                                   .extendedKeyUsage = ""},
+                                                                  servers.Keys().Key("another authority"));
+    sandbox::HttpServer impostor(sandbox::IssueCertificate(sandbox::CertificateRequest::ForHost(sandbox::GameHost),
+                                                           servers.Keys().Key("impostor"), &authority));
+    impostor.Route("GET", "/", [](const auto&) { return sandbox::Response::Text("impostor"); });
+    servers.Map(sandbox::GameHost, sandbox::LoginPort, impostor.Port());
+    servers.Attach();
+    Slot<NetworkSettings>().caFile =
+        folder.Write("roots.pem", Files::ReadText(servers.CaFile()) + authority.certificatePem);
+    servers.MakeCurrent();
+
+    auto plain = WebRequest::Get("https://192.88.99.1:2300/v1/");
+    plain.Send();
+    ASSERT_TRUE(StepUntil([&] { return plain.IsDone(); }));
+    ASSERT_EQ(plain.Text(), "impostor") << "the phone trusts its authority";
+    impostor.ClearRequests();
+
+    web.Inject("/hop", Fault::Redirect("https://192.88.99.1:2300/v1/login"));
+    for (const std::string& url :
+         {"https://192.88.99.1:2300/v1/login"s, "https://192.88.99.1.:2300/v1/login"s,
+          "https://[::ffff:192.88.99.1]:2300/v1/login"s, "https://１９２．８８．９９．１:2300/v1/login"s,
+          "https://192。88。99。1:2300/v1/login"s, WebOrigin + "/hop"}) {
+        const WebRequest request = SendGameRequest(url);
+        EXPECT_TRUE(request.IsNetworkError()) << url << " " << request.Text();
+        if (!url.ends_with("/hop")) EXPECT_EQ(request.RedirectLimit(), 0) << url;
+    }
+    EXPECT_TRUE(impostor.Requests().empty());
+}
+
 TEST_F(ProductionNetworkConfigTest, PlainHttpReachesTheLegacyEntryAndNothingElse) {
     const std::string entry = "http://192.88.99.1:2300/v1/login";
     const char* refusal = "HTTP 请求不属于签名配置的兼容游戏入口";
@@ -294,15 +345,18 @@ TEST_F(ProductionNetworkConfigTest, PlainHttpReachesTheLegacyEntryAndNothingElse
 
     servers.MakeCurrent(sandbox::Transport::Legacy);
     EXPECT_EQ(SendGameRequest(entry).RedirectLimit(), 0);
-    EXPECT_EQ(servers.Login().Requests().size(), 1u);
-    for (const char* url :
-         {"http://192.88.99.1:2301/v1/", "HTTP://192.88.99.2:2300/v1/", "http://192.88.99.1:2300/v2/",
-          "http://192.88.99.1:2300/v1/../admin", "http://u@192.88.99.1:2300/v1/", "http://192.88.99.1:2300/v1/#f"}) {
+    EXPECT_EQ(SendGameRequest("http://192.88.99.1.:2300/v1/a%20b%3F").RedirectLimit(), 0);
+    EXPECT_EQ(servers.Login().Requests().size(), 2u);
+    for (const char* url : {"http://192.88.99.1:2301/v1/", "HTTP://192.88.99.2:2300/v1/", "http://192.88.99.1:2300/v2/",
+                            "http://192.88.99.1:2300/v1/../admin", "http://u@192.88.99.1:2300/v1/",
+                            "http://192.88.99.1:2300/v1/#f", "http://192.88.99.1:2300/v1/%2e%2e/admin",
+                            "http://192.88.99.1:2300/v1/%2E%2E/admin", "http://192.88.99.1:2300/v1/..%2fadmin",
+                            "http://192.88.99.1:2300/v1/..%5Cadmin", "http://192.88.99.1:2300/v1/..\\admin"}) {
         EXPECT_RAISES(SendGameRequest(url), InvalidOperationException, refusal) << url;
     }
     web.Inject("/moved", Fault::Redirect(entry));
     EXPECT_EQ(SendGameRequest(WebOrigin + "/moved").Error(), "Insecure redirect refused");
-    EXPECT_EQ(servers.Login().Requests().size(), 1u);
+    EXPECT_EQ(servers.Login().Requests().size(), 2u);
     EXPECT_THROW(SendGameRequest("192.88.99.1:2300/admin"), FormatException);
 }
 

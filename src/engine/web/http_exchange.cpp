@@ -48,6 +48,7 @@ HttpExchange::HttpExchange(std::shared_ptr<WebTransfer> shared, Hop next)
       order(transfer->order),
       hop(std::move(next)),
       url(FetchableUrl(hop.url)),
+      guarded(order.guard && url.SameOrigin(order.guard->origin)),
       easy(curl_easy_init()) {
     if (!easy) throw std::bad_alloc();
     Set(CURLOPT_URL, hop.url.c_str());
@@ -91,14 +92,13 @@ void HttpExchange::SetTrust() {
             static_cast<HttpExchange*>(self)->PrepareTls(static_cast<ssl_ctx_st*>(context));
             return CURLE_OK;
         });
-    if (!order.certificateHandler) {
+    const auto& handler = guarded ? order.guard->handler : order.certificateHandler;
+    if (!handler) {
         if (!order.network.caFile.empty()) Set(CURLOPT_CAINFO, order.network.caFile.c_str());
         return;
     }
 
-    hook = [handler = order.certificateHandler](ByteView der, const auto&) {
-        return handler->ValidateCertificate(der);
-    };
+    hook = [handler](ByteView der, const auto&) { return handler->ValidateCertificate(der); };
     Set(CURLOPT_CAINFO, none);
     Set(CURLOPT_SSL_VERIFYHOST, 0L);
     // A pooled connection or a resumed session would skip the hook, or lend its verdict to another request.
@@ -216,7 +216,7 @@ std::optional<Hop> HttpExchange::FollowRedirect() {
         transfer->Fail(std::move(error));
         return std::nullopt;
     };
-    if (hop.redirects >= order.redirectLimit) return refuse("Redirect limit exceeded");
+    if (guarded || hop.redirects >= order.redirectLimit) return refuse("Redirect limit exceeded");
     Hop next{ResolveUrl(hop.url, *head.Header("Location")).value_or(""), hop.method, hop.redirects + 1, hop.leftOrigin};
     if (head.status == 303 || (head.status <= 302 && hop.method == "POST")) next.method = "GET";
     const auto target = Url::Parse(next.url);

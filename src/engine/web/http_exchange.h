@@ -58,6 +58,7 @@ private:
     const WebOrder& order;
     Hop hop;
     Url url;
+    bool guarded;  // the hop goes to the order's guarded origin
 
     ResponseHead head;
     size_t headBytes = 0;

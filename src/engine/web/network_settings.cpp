@@ -6,13 +6,16 @@
 #include "base/errors.h"
 #include "base/pattern.h"
 #include "base/text.h"
+#include "base/url.h"
 
 namespace torvane {
 namespace {
 
+// In the spelling that is connected to, so that no other spelling of a mapped host slips past its mapping.
 Destination DestinationOf(std::string_view host, int port) {
-    if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
-    return {ToLower(host), port};
+    std::string connected = ConnectedHost(host);
+    if (connected.starts_with('[') && connected.ends_with(']')) connected = connected.substr(1, connected.size() - 2);
+    return {std::move(connected), port};
 }
 
 bool IsPort(int port) { return port >= 1 && port <= 65535; }

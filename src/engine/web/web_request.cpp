@@ -125,6 +125,12 @@ void WebRequest::SetCertificateHandler(std::shared_ptr<const CertificateHandler>
     Unsent().order.certificateHandler = std::move(handler);
 }
 
+void WebRequest::GuardOrigin(const std::string& origin, std::shared_ptr<const CertificateHandler> handler) {
+    auto url = Url::Parse(origin);
+    if (!url) throw ArgumentException("Malformed URL");
+    Unsent().order.guard = GuardedOrigin{std::move(*url), std::move(handler)};
+}
+
 const std::string& WebRequest::GetUrl() const { return transfer->order.url; }
 int WebRequest::RedirectLimit() const { return transfer->order.redirectLimit; }
 

@@ -72,6 +72,11 @@ public:
     void SetDownloadHandler(std::shared_ptr<DownloadHandler> handler);
     // The handler alone decides on the server. Such a request shares no connection or TLS session with any other.
     void SetCertificateHandler(std::shared_ptr<const CertificateHandler> handler);
+    // For a server that is reached on its own terms alone, however a request comes to it. Every hop to the scheme,
+    // host and port of `origin`, however its host is spelt, the first hop included, is judged by `handler` alone (by
+    // ordinary validation when it is null, whatever `SetCertificateHandler` set), and a redirect from such a hop is
+    // refused as one too many. ArgumentException when `origin` is not an absolute URL.
+    void GuardOrigin(const std::string& origin, std::shared_ptr<const CertificateHandler> handler);
     // Lets the URL be "file://" and a plain, unescaped path, for where the host itself reads a local file. A file that
     // was read has the response code 200.
     void AllowLocalFile();

@@ -12,10 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "base/url.h"
 #include "engine/web/network_settings.h"
 #include "engine/web/web_request.h"
 
 namespace torvane {
+
+// A server that every hop to it must reach on its terms; see `WebRequest::GuardOrigin`.
+struct GuardedOrigin {
+    Url origin;
+    std::shared_ptr<const CertificateHandler> handler;
+};
 
 // What is to be sent. It no longer changes once the request has been sent.
 struct WebOrder {
@@ -29,6 +36,7 @@ struct WebOrder {
     bool httpsRedirectsOnly = false;
     bool allowLocalFile = false;
     std::shared_ptr<const CertificateHandler> certificateHandler;
+    std::optional<GuardedOrigin> guard;
     NetworkSettings network;
 };
 

@@ -323,6 +323,10 @@ TEST(NetworkSettingsTest, MappingLeadsToLoopbackOnly) {
     EXPECT_EQ(mapped.Route("game.test", 2000), (Destination{"127.0.0.1", 4000}));
     EXPECT_EQ(mapped.Route("[::1]", 80), (Destination{"::1", 80}));
     EXPECT_FALSE(mapped.Route("127.0.0.1.example.test", 80));
+    for (const char* spelling : {"GAME.TEST.", "ｇａｍｅ。test"}) {
+        EXPECT_EQ(mapped.Route(spelling, 2000), (Destination{"127.0.0.1", 4000})) << spelling;
+    }
+    EXPECT_EQ(mapped.Route("[::ffff:127.0.0.2]", 80), (Destination{"127.0.0.2", 80}));
     EXPECT_TRUE(NetworkSettings().Route("game.test", 80));
     for (const char* bad : {"", "a:1:127.0.0.1", "a:0:127.0.0.1:1", "a:1:127.0.0.1:65536", "a:1:192.0.2.1:1"}) {
         EXPECT_THROW(ConnectMapping::Parse(bad), ArgumentException) << bad;
