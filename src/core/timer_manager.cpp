@@ -60,6 +60,7 @@ void TimerInfo::SetHandlers(Action<float> nextAction, LuaFunctionHandle nextFunc
     luaDelayHandler = std::move(nextFunction);
     currentTimes = 0;
     currentDelay = 0;
+    ++restarts;
 }
 
 void TimerInfo::UpdateCallbackOwnership(const Action<float>& nextAction, const LuaFunctionHandle& nextFunction) {
@@ -116,8 +117,11 @@ void TimerInfo::FireWhatIsDue(float seconds) {
     if (pending > firings) ++Slot<Timers>().totalCatchUpClampCount;
 
     const auto average = static_cast<float>((currentDelay - static_cast<double>(currentTimes) * delayTime) / overdue);
-    for (int i = 0; i < firings; ++i) {
+    for (int i = 0; i < firings && currentTimes < repeatTimes; ++i) {
+        const uint64_t armed = restarts;
         const bool goOn = InvokeHandlers(average, seconds);
+        // Re-armed by its own callback: the timer counts afresh from now, and this firing was not one of its own.
+        if (restarts != armed) break;
         ++currentTimes;
         if (!goOn) break;
     }

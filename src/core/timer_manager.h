@@ -69,6 +69,7 @@ private:
     uint32_t currentTimes = 0;
     float delayTime = 0;
     double currentDelay = 0;
+    uint64_t restarts = 0;  // how often a part was set, so that a firing sees its timer re-armed under it
 };
 
 namespace TimerManager {

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "base/errors.h"
 #include "base/files.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -47,7 +48,10 @@ bool WriteSecureLoginData(const std::string& slot, const std::string& value) {
 
 void SaveLoginData(std::string_view path, const std::string& data) {
     if (EqualsIgnoreCase(Files::NameOf(path), ProductionLoginCache)) {
-        WriteSecureLoginData("history", data);
+        // Nothing else keeps it, so a player whose history was dropped must not be told it was saved.
+        if (!WriteSecureLoginData("history", data)) {
+            throw IOException("The login history was not kept: the secure store did not take it");
+        }
     } else {
         SaveFile(path, data);
     }

@@ -69,7 +69,15 @@ void SaveFile(std::string_view path, std::string_view content) { Files::Replace(
 void CreatFolder(std::string_view path) { Files::CreateFolder(path); }
 
 void RemoveFile(std::string_view path, bool recursive) {
-    if (Files::FolderExists(path)) Files::DeleteFolder(path, recursive);
+    // Scripts name folders with a trailing "/", which would have a link's target emptied in the link's place.
+    while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+    struct stat status;
+    if (path.find('\0') != path.npos || lstat(std::string(path).c_str(), &status) != 0) return;
+    if (S_ISLNK(status.st_mode)) {
+        if (Files::FolderExists(path)) Files::Delete(path);
+    } else if (S_ISDIR(status.st_mode)) {
+        Files::DeleteFolder(path, recursive);
+    }
 }
 
 void DeleteFile(std::string_view path) {

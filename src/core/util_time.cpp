@@ -19,7 +19,9 @@ std::string Spell(Layout layout, const DateTime& time) {
 }
 
 std::string SpellStamp(Layout layout, int timeStamp, const char* whenZero) {
-    return timeStamp == 0 ? whenZero : Spell(layout, DateTime().ToLocalTime().AddSeconds(timeStamp));
+    // Each moment at the offset in force then: summer time, and zones whose offset has changed since 1970.
+    if (timeStamp == 0) return whenZero;
+    return Spell(layout, DateTime::FromUnixMicroseconds(int64_t{timeStamp} * 1'000'000).ToLocalTime());
 }
 
 }  // namespace

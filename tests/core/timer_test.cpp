@@ -43,6 +43,25 @@ TEST_F(TimerTest, TheHostGetsTheAverageAndLuaTheTick) {
     EXPECT_EQ(Seen(), "0.375");
 }
 
+TEST_F(TimerTest, ATimerReArmedInItsOwnFiringStartsAFullDelayLaterAndFiresEveryTime) {
+    // Re-armed at 1 s, so the new callback fires at 2, 3 and 4 s: once a tick of 1 s, and all three after a stall.
+    Lua(R"(function Rearm(t) t.LuaDelayHandler = function() See('new') end end
+           timer = T.AddLuaDelayHandler(function() See('old') Rearm(timer) end, 1, 3))");
+    for (int tick = 0; tick < 5; ++tick) Lua("T.Update(1) See('|')");
+    EXPECT_EQ(Seen(), "old | new | new | new | |");
+
+    Lua(R"(seen = {}
+           timer = T.AddLuaDelayHandler(function() See('old') Rearm(timer) end, 1, 3)
+           T.Update(1) T.Update(10) T.Update(10))");
+    EXPECT_EQ(Seen(), "old new new new");
+
+    // A callback that lowers the count ends a catch-up at once.
+    Lua(R"(seen = {}
+           timer = T.AddLuaDelayHandler(function() See('x') timer.RepeatTimes = 1 end, 1, 4)
+           T.Update(10))");
+    EXPECT_EQ(Seen(), "x");
+}
+
 TEST_F(TimerTest, UnusableTimesAreCorrected) {
     Lua(R"(assert(T.AddHandler(nil) == nil and T.AddLuaDelayHandler(nil, 1, 1) == nil)
            timer = T.AddLuaDelayHandler(function() See('delay') end, 0, 0)

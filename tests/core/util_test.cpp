@@ -16,6 +16,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class UtilTest : public LuaTest {
 protected:
@@ -116,6 +117,23 @@ TEST_F(UtilTest, DatesUseTheDevicesZoneOnlyWhereTheyShould) {
     ExpectErrors({{"U.GetTimeStamp(2023, 2, 29)", "not a moment"}, {"U.GetTimeStamp(2040, 1, 1)", "32-bit"}});
 }
 
+TEST_F(UtilTest, DateTextsUseTheOffsetInForceAtEachMoment) {
+    // Singapore kept +07:30 until 1982 and +08:00 since; London was an hour ahead all through 1970, and is in
+    // winter now.
+    const std::pair<const char*, const char*> zones[] = {
+        {"Asia/Singapore", "2024-03-10 00:00:00, 1970-01-01 07:30:01, 2019-10-1 0:0:0"},
+        {"Europe/London", "2024-03-09 16:00:00, 1970-01-01 01:00:01, 2019-10-1 0:0:0"},
+    };
+    for (const auto& [zone, texts] : zones) {
+        setenv("TZ", zone, 1);
+        tzset();
+        EXPECT_EQ(Show("U.GetDateTime4(1710000000), U.GetDateTime4(1), U.GetDateTime4(0)"), texts) << zone;
+    }
+    setenv("TZ", "Europe/London", 1);
+    tzset();
+    EXPECT_EQ(Show("U.GetDateTime2(1720000000)"), "7月3日10时46分");
+}
+
 TEST_F(UtilTest, HostAndScriptsShareTheirValues) {
     clock.Advance(12);
     Util::Values().GameApi = "https://login/";
@@ -149,6 +167,13 @@ TEST_F(UtilTest, TheProductionLoginCacheNeverReachesTheDisk) {
     Lua("U.SaveLoginData(root .. '/Torvane_Production_Login_Data_Cache.TXT', 'secret')");
     EXPECT_EQ(stored, "history=secret");
     EXPECT_THAT(Files::List(folder.Path()), ElementsAre());
+
+    // Where the store does not take it, the script hears so, and the value goes nowhere else.
+    Slot<CoreHooks>().writeSecureLogin = [](const std::string&, const std::string&) { return false; };
+    const std::string failure = LuaError("U.SaveLoginData(root .. '/torvane_production_login_data_cache.txt', 'x')");
+    EXPECT_THAT(failure, HasSubstr("The login history was not kept"));
+    EXPECT_THAT(failure, Not(HasSubstr("x'")));
+    EXPECT_THAT(Files::List(folder.Path()), ElementsAre());
 }
 
 TEST_F(UtilTest, EachDeleteTakesOnlyItsOwnKind) {
@@ -158,6 +183,18 @@ TEST_F(UtilTest, EachDeleteTakesOnlyItsOwnKind) {
            for _, path in ipairs{'/t/file', '/t/b/', '/t/.hidden', '/link/', '/absent', '/\0'} do U.DeleteFile(root .. path) end)");
     ExpectErrors({{"U.RemoveFile(root .. '/t/c', false)", "not empty"}});
     EXPECT_THAT(Files::List(folder / "t", true), ElementsAre(".hidden/x", "c/x", "kept"));
+}
+
+TEST_F(UtilTest, RemovingALinkToAFolderRemovesTheLinkAlone) {
+    const TempFolder outside;
+    outside.Write("keep/x", "");
+    std::filesystem::create_directory_symlink(outside / "keep", folder / "link");
+    folder.Write("inner/x", "");
+    std::filesystem::create_directory_symlink(outside / "keep", folder / "inner/link");
+    Lua("U.RemoveFile(root .. '/link/', true); U.RemoveFile(root .. '/inner//', true)");
+    EXPECT_THAT(Files::List(outside.Path(), true), ElementsAre("keep/x"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder / "link")));
+    EXPECT_FALSE(std::filesystem::exists(folder / "inner"));
 }
 
 TEST_F(UtilTest, ACachedPictureIsNeverOverwritten) {

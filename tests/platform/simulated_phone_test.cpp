@@ -65,6 +65,19 @@ TEST_F(SimulatedPhoneTest, IosFlowsAreAnswered) {
     EXPECT_EQ(Show("ios.StringCopy('口令'), ios.StringPaste(), ios.GetLongLat()"), "nil, 口令, 56.78,12.34");
 }
 
+TEST_F(SimulatedPhoneTest, ALoginHistoryThatWasNotKeptIsNeverReportedAsKept) {
+    Lua("function Save(value) Host.Util.SaveLoginData(Host.Util.DataPath .. "
+        "'torvane_production_login_data_cache.txt', value) end");
+    Lua("Save(('h'):rep(262144))");
+    EXPECT_THAT(LuaError("Save(('h'):rep(262145))"), ::testing::HasSubstr("The login history was not kept"));
+    EXPECT_EQ(Show("#Host.Util.ReadSecureLoginData('history')"), "262144");
+
+    RestartOn(RuntimePlatform::IPhone);
+    Lua("function Save(value) Host.Util.SaveLoginData(Host.Util.DataPath .. "
+        "'torvane_production_login_data_cache.txt', value) end");
+    EXPECT_THAT(LuaError("Save('h')"), ::testing::HasSubstr("The login history was not kept"));
+}
+
 TEST_F(SimulatedPhoneTest, SecretsReachNeitherTheLogNorTheDisk) {
     const NativeMessageSender phone;
     Preferences::SetString("torvane_production_guest_credential_v1", "MARKER-guest");

@@ -1,5 +1,6 @@
 -- Signs the player in: as a guest, or on a phone through WeChat. Android's secure store remembers the account, so that
--- only the first start asks. Screens read `LoginManager.uid`, and hear of the outcome from `signedIn` and `failed`.
+-- only the first start asks; elsewhere there is no secure store, and each start asks again. Screens read
+-- `LoginManager.uid`, and hear of the outcome from `signedIn` and `failed`.
 local Signal = require "Logic/Signal"
 
 local Platform = Ploxa.RuntimePlatform
@@ -8,6 +9,14 @@ LoginManager = { signedIn = Signal.new(), failed = Signal.new() }
 
 -- A real server would find the account from the code. The sandbox lets anybody be any account.
 local WECHAT_ACCOUNT, GUEST_ACCOUNT = "10001", "10002"
+
+-- The host keeps the login history under this name in the secure store, and raises where nothing keeps it.
+local HISTORY = "torvane_production_login_data_cache.txt"
+
+local function remember(uid)
+    local kept, failure = pcall(Util.SaveLoginData, Util.DataPath .. HISTORY, uid)
+    if not kept then print("[Sample] the account is not remembered: " .. tostring(failure)) end
+end
 
 local function login(request, onDone)
     Util.SetHttpRequest(Util.GameApi .. "login", json.encode(request), function(reply)
@@ -23,7 +32,7 @@ end
 local function enter(request, how)
     login(request, function(uid)
         LoginManager.uid = uid
-        if Application.Platform == Platform.Android then Util.WriteSecureLoginData("history", uid) end
+        remember(uid)
         print(("[Sample] account %s signed in %s"):format(uid, how))
         LoginManager.signedIn:fire(uid)
     end)
