@@ -28,7 +28,8 @@ Url AbsoluteUrl(std::string_view text) {
     return *url;
 }
 
-// A server may decode these after the prefix was checked, and so step out of the entry's folder.
+// A backslash, or an escaped dot, slash or backslash, which a server may read as a step out of the entry's folder after
+// its prefix was checked.
 bool HoldsEncodedSeparator(std::string_view path) {
     if (path.find('\\') != path.npos) return true;
     for (size_t at = path.find('%'); at != path.npos; at = path.find('%', at + 1)) {
