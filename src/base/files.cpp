@@ -43,10 +43,7 @@ std::optional<struct stat> Status(std::string_view path) {
 // A rename is on the disk only once its folder is.
 void SyncFolderOf(std::string_view path) {
     const std::string folder = FolderOf(path);
-    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    fsync(descriptor);
-    close(descriptor);
+    SyncFolder(folder.empty() ? "." : folder);
 }
 
 }  // namespace
@@ -178,6 +175,19 @@ void Copy(std::string_view from, std::string_view to) {
     target.Close();
 }
 
+void Sync(std::string_view path) {
+    File file(path, File::Mode::Read);
+    file.Sync();
+    file.Close();
+}
+
+void SyncFolder(std::string_view path) {
+    const int descriptor = open(Checked(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) Fail("open the folder", path);
+    const ScopeExit closed([&] { close(descriptor); });
+    if (fsync(descriptor) != 0 && errno != EINVAL && errno != ENOTSUP) Fail("sync the folder", path);
+}
+
 void CreateFolder(std::string_view path) {
     std::error_code error;
     fs::create_directories(Checked(path), error);
@@ -255,6 +265,18 @@ size_t File::Read(std::span<uint8_t> buffer) {
     size_t filled = 0;
     while (filled < buffer.size()) {
         const ssize_t count = read(descriptor, buffer.data() + filled, buffer.size() - filled);
+        if (count == 0) break;
+        if (count < 0 && errno != EINTR) Fail("read", path);
+        if (count > 0) filled += count;
+    }
+    return filled;
+}
+
+size_t File::ReadAt(uint64_t offset, std::span<uint8_t> buffer) {
+    size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t count =
+            pread(descriptor, buffer.data() + filled, buffer.size() - filled, static_cast<off_t>(offset + filled));
         if (count == 0) break;
         if (count < 0 && errno != EINTR) Fail("read", path);
         if (count > 0) filled += count;

@@ -59,6 +59,13 @@ void Move(std::string_view from, std::string_view to);
 // Streams the file over the target, which is not whole until this returns.
 void Copy(std::string_view from, std::string_view to);
 
+// Makes what was written to the file durable, so that a power cut keeps it whole. Its name is durable only once its
+// folder is synced after the file was created or renamed there.
+void Sync(std::string_view path);
+// Makes the names in the folder durable: what was created, renamed or deleted there. A file system that cannot sync a
+// folder keeps its names in order without it.
+void SyncFolder(std::string_view path);
+
 // Creates the folder and its parents where they are missing.
 void CreateFolder(std::string_view path);
 // Deleting what is not there is no failure.
@@ -83,6 +90,8 @@ public:
     uint64_t Length() const;
     // Fills `buffer` as far as the file goes and returns the number of bytes read.
     size_t Read(std::span<uint8_t> buffer);
+    // The same from `offset` on, wherever the last read ended.
+    size_t ReadAt(uint64_t offset, std::span<uint8_t> buffer);
     void Write(ByteView bytes);
     // Drops what lies beyond `length`.
     void Shorten(uint64_t length);

@@ -64,7 +64,7 @@ public:
         return true;
     }
 
-    void CompleteContent() override { _fs.Sync(); }
+    void CompleteContent() override { Files::Sync(_tempPath); }
 
     // For the main thread, once no request is running.
     void MoveTo(const std::string& savePath) {
@@ -74,6 +74,7 @@ public:
         _fs.Close();
         if (!Files::Exists(_tempPath)) throw IOException("生成文件失败=>下载的文件不存在！");
         Files::Move(_tempPath, savePath);
+        Files::SyncFolder(Files::FolderOf(Files::FullPath(savePath)));
     }
 
     std::atomic<uint64_t> DownedLength;

@@ -6,16 +6,24 @@
 #include "base/log.h"
 #include "update/failure.h"
 #include "update/mirror.h"
+#include "update/worker_wait.h"
 
 namespace torvane::DirectHotUpdateManager {
 namespace {
+
+// On a worker: hashing and syncing a large file would hold up the frames.
+Task<bool> PlaceIfSigned(std::string temporary, const ResourceFile& file) {
+    bool placed = false;
+    co_await OnWorkers([&] { placed = ReplaceFileIfSigned(temporary, file); });
+    co_return placed;
+}
 
 // Why the attempt failed; nothing once the file is in place. A partial file stays unless it is beyond use.
 Task<std::optional<std::string>> Attempt(int attempt, const ResourceFile& file, std::string temporary,
                                          const ReleaseFolder& folder, DownloadProgress& progress) {
     uint64_t resume = GetFileLength(temporary);
     if (resume > 0 && resume >= file.Length) {
-        if (ReplaceFileIfSigned(temporary, file)) co_return std::nullopt;
+        if (co_await PlaceIfSigned(temporary, file)) co_return std::nullopt;
         Files::Delete(temporary);
         resume = 0;
     }
@@ -43,7 +51,7 @@ Task<std::optional<std::string>> Attempt(int attempt, const ResourceFile& file, 
             break;
         case Reply::Outcome::Received:
             if (!Files::Exists(temporary)) co_return "downloaded file is missing";
-            if (ReplaceFileIfSigned(temporary, file)) co_return std::nullopt;
+            if (co_await PlaceIfSigned(temporary, file)) co_return std::nullopt;
             break;
     }
     co_return "SHA-256 or length mismatch";

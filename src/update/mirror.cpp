@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <unordered_set>
 
 #include "base/digest.h"
@@ -74,9 +75,25 @@ std::vector<std::string> FoldersAbove(std::string_view relativePath) {
     return folders;
 }
 
-void DeleteEmptyParentDirectories(std::string_view relativePath) {
+// The innermost folder that is left.
+std::string DeleteEmptyParentDirectories(std::string_view relativePath) {
     for (const std::string& folder : FoldersAbove(relativePath)) {
-        if (!Files::DeleteFolderIfEmpty(GetLocalPath(folder))) return;
+        if (!Files::DeleteFolderIfEmpty(GetLocalPath(folder))) return folder;
+    }
+    return "";
+}
+
+// Syncs the mirror's folders of `relativeFolders` ("" for the root), and the folders above the root up to the
+// persistent data folder, where a first start created them.
+void SyncFolders(const std::set<std::string>& relativeFolders) {
+    for (const std::string& folder : relativeFolders) {
+        if (const std::string path = GetLocalPath(folder); Files::FolderExists(path)) Files::SyncFolder(path);
+    }
+    const std::string top = Files::FullPath(Application::PersistentDataPath());
+    for (std::string folder = Files::FolderOf(Files::FullPath(Util::DataPath())); folder.starts_with(top);
+         folder = Files::FolderOf(folder)) {
+        Files::SyncFolder(folder);
+        if (folder == top) break;
     }
 }
 
@@ -118,6 +135,8 @@ bool MatchesSignedFile(std::string_view path, const ResourceFile& file) {
 
 bool ReplaceFileIfSigned(std::string_view path, const ResourceFile& file) {
     if (!MatchesSignedFile(path, file)) return false;
+    // The receipt vouches for the file, so its content has to outlast a power cut before its name does.
+    Files::Sync(path);
     Files::Move(path, GetLocalPath(file.RelativePath));
     return true;
 }
@@ -170,6 +189,12 @@ std::optional<BoundRelease> TryReadCommittedRelease(std::string_view platform) {
 }
 
 void CommitManifest(const BoundRelease& bound, std::string_view expectedTarget) {
+    // Every file was synced before it was renamed into place; now the names that the renames and new folders made.
+    std::set<std::string> folders = {""};
+    for (const ResourceFile& file : bound.manifest.files) {
+        for (std::string& folder : FoldersAbove(file.RelativePath)) folders.insert(std::move(folder));
+    }
+    SyncFolders(folders);
     Files::Replace(GetLocalPath(ProductionResourceCache::ManifestName), bound.manifest.text);
     Files::Replace(GetLocalPath("hot_update_manifest.md5"), bound.manifest.hash);
     Files::Replace(GetLocalPath("version.txt"), bound.manifest.version);
@@ -189,6 +214,12 @@ void RecordPlacements(const Manifest& newer) {
 }
 
 void ForgetPlacements() { Files::Delete(PlacementRecordPath()); }
+
+void FinishForgettingPlacements(std::string_view platform) {
+    if (Files::Exists(PlacementRecordPath()) && ProductionResourceCache::IsCommitted(Util::DataPath(), platform)) {
+        ForgetPlacements();
+    }
+}
 
 std::vector<std::string> ObsoletePaths(const Manifest& newer, std::string_view platform) {
     std::unordered_set<std::string> kept;
@@ -221,11 +252,14 @@ std::vector<std::string> PathsInTheWay(std::span<const std::string> obsolete, co
 }
 
 void DeleteObsoleteLocalFiles(std::span<const std::string> relativePaths) {
+    std::set<std::string> changed;
     for (const std::string& relativePath : relativePaths) {
         if (const std::string path = GetLocalPath(relativePath); Files::Exists(path)) Files::Delete(path);
         DeletePartialFiles(relativePath);
-        DeleteEmptyParentDirectories(relativePath);
+        changed.insert(DeleteEmptyParentDirectories(relativePath));
     }
+    // A deletion that a power cut undid would bring back a file that nothing then knows of.
+    SyncFolders(changed);
 }
 
 void DeletePartialFiles(std::string_view relativePath) {

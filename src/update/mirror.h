@@ -45,14 +45,18 @@ bool HasLocalPlatformResources(std::string_view expectedTarget);
 std::optional<BoundRelease> TryReadCommittedRelease(std::string_view platform);
 // Whether `bound` is the committed release, to the byte. Its files are not looked at either.
 bool IsCommittedRelease(const BoundRelease& bound, std::string_view platform);
-// Records that the mirror now holds `bound`. The receipt is written last.
+// Records that the mirror now holds `bound`. The receipt is written last, once the names of all the files that it
+// vouches for are durable.
 void CommitManifest(const BoundRelease& bound, std::string_view expectedTarget);
 
 // Writes down, before a run places anything, the paths of `newer` beside those that unfinished runs before it wrote
 // down, so that the next commit knows all that they may have left. Writes nothing when they are all there already.
 void RecordPlacements(const Manifest& newer);
-// The commit calls this once it has deleted all that the record names and its release does not.
+// The commit calls this once its receipt is durable: the record is needed until then, for the release it replaces may
+// stand in the way of the next.
 void ForgetPlacements();
+// Finishes that, where a commit ended between its receipt and the record's deletion.
+void FinishForgettingPlacements(std::string_view platform);
 
 // The paths of the release that was last committed, and of those that runs since then began to place, which `newer`
 // does not list in any case.

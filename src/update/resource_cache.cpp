@@ -37,6 +37,11 @@ void Commit(std::string_view root, std::string_view target, std::string_view man
     Files::Replace(Files::Combine(root, ReceiptName), Receipt(target, manifest));
 }
 
-void Invalidate(std::string_view root) { Files::Delete(Files::Combine(root, ReceiptName)); }
+// Durable before anything is placed: a file system that keeps each file apart could otherwise keep a placed file and
+// bring the receipt back beside it.
+void Invalidate(std::string_view root) {
+    Files::Delete(Files::Combine(root, ReceiptName));
+    if (Files::FolderExists(root)) Files::SyncFolder(root);
+}
 
 }  // namespace torvane::ProductionResourceCache

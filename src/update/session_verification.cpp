@@ -15,6 +15,15 @@ namespace {
 
 bool IsInPlace(const ResourceFile& file) { return MatchesSignedFile(GetLocalPath(file.RelativePath), file); }
 
+// The mirror is committed by now; a record that outlives this is forgotten at the next start.
+void ForgetRecordedPlacements() {
+    try {
+        ForgetPlacements();
+    } catch (const IOException& error) {
+        Log::Warning(error.what());
+    }
+}
+
 }  // namespace
 
 // The included files that fail `check`, which runs on other threads: hashing a large bundle would hold up a frame.
@@ -85,9 +94,8 @@ void UpdateSession::TakeSnapshot(bool commit) {
             DeleteObsoleteLocalFiles(obsoleteLocalFiles);
             for (const ResourceFile& file : accepted->manifest.files) DeletePartialFiles(file.RelativePath);
             CleanupStalePackTemps(/*keep=*/nullptr);
-            // The receipt's rename makes this deletion durable with it.
-            ForgetPlacements();
             CommitManifest(*accepted, origin.expectedAssetBundleTarget);
+            ForgetRecordedPlacements();
         }
         accepted->release.Remember();
         Slot<Sessions>().verifiedLua = std::move(snapshot);

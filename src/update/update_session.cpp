@@ -49,6 +49,11 @@ Routine UpdateSession::Run([[maybe_unused]] std::shared_ptr<UpdateSession> self)
 Routine UpdateSession::UpdateMirror(bool repairingCommittedCache) {
     const std::string& target = origin.expectedAssetBundleTarget;
     if (!repairingCommittedCache) ReportProgress("检查资源更新...", 0);
+    try {
+        FinishForgettingPlacements(target);
+    } catch (const IOException& error) {
+        Log::Warning(error.what());
+    }
 
     bool offline = false;
     try {
