@@ -23,9 +23,35 @@ struct Appends {
     std::string text;
 };
 
+// Where the last whole line of the file ends: after its last line feed, or after the byte-order mark of a file that
+// has none. What follows was never a whole line.
+uint64_t EndOfLastLine(std::string_view path) {
+    Files::File file(path, Files::File::Mode::Read);
+    Bytes block(4096);
+    for (uint64_t end = file.Length(); end > 0;) {
+        const uint64_t start = end - std::min<uint64_t>(end, block.size());
+        const size_t count = file.ReadAt(start, std::span(block).first(end - start));
+        if (const size_t feed = AsText(ByteView(block).first(count)).rfind('\n'); feed != std::string_view::npos) {
+            return start + feed + 1;
+        }
+        end = start;
+    }
+    Bytes head(ByteOrderMark.size());
+    head.resize(file.ReadAt(0, head));
+    return AsText(head) == ByteOrderMark ? head.size() : 0;
+}
+
 void Append(const Appends& appends) {
     Files::File file(appends.path, Files::File::Mode::Append);
-    const uint64_t length = file.Length();
+    uint64_t length = file.Length();
+    // A kill in the middle of a write, or a power cut before its sync, may have left half a line, and the next line
+    // would be glued to it for good.
+    if (length > 0) {
+        if (const uint64_t whole = EndOfLastLine(appends.path); whole < length) {
+            file.Shorten(whole);
+            length = whole;
+        }
+    }
     try {
         file.Write(AsBytes(appends.text));
     } catch (const IOException&) {

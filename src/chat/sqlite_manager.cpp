@@ -32,6 +32,9 @@ std::string GetJsonData(const SQLiteHelper::Reader& row) {
 
 struct SQLiteManager::Store {
     explicit Store(SQLiteHelper connection) : sqlite(std::move(connection)) {
+        // A row is kept once its request has returned. In the rollback journal that the file has always used, a
+        // commit is the journal's deletion, which only this level makes durable before the request returns.
+        sqlite.ExecuteQuery("PRAGMA synchronous=EXTRA;");
         chat.CreateTable();
         news.CreateTable();
         system.CreateTable();
