@@ -10,7 +10,6 @@
 #include "base/text.h"
 #include "core/util.h"
 #include "core/util_files.h"
-#include "engine/scene/clock.h"
 #include "engine/web/web_request.h"
 #include "lua/lua_manager.h"
 #include "platform/android_manager.h"
@@ -142,14 +141,8 @@ Task<bool> Download(std::string url, std::string fileName, std::string path, std
     const ScopeExit dropPart([&] {
         if (writer) Log::Guard([&] { Files::Delete(writer->tempPath); });
     });
-    request.Send();
-    uint64_t received = 0;
-    for (double lastNews = Time::RealtimeSinceStartup(); !request.IsDone();) {
-        co_await NextFrame();
-        const double now = Time::RealtimeSinceStartup();
-        if (const uint64_t bytes = request.DownloadedBytes(); std::exchange(received, bytes) != bytes) lastNews = now;
-        if (now - lastNews >= UpdaterSilenceSeconds) request.Abort();
-    }
+    request.SetSilenceLimit(UpdaterSilenceSeconds);
+    co_await request.Send();
     if (const auto failure = request.HandlerFailure()) {
         try {
             std::rethrow_exception(failure);

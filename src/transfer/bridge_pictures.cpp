@@ -21,11 +21,12 @@ WebRequest LocalFile(const std::string& path) {
     return request;
 }
 
-constexpr double PictureSeconds = 30;
+// A picture from a slow server takes as long as it keeps coming.
+constexpr double PictureSilenceSeconds = 30;
 
 WebRequest WebPicture(std::string url) {
     auto request = WebRequest::Get(std::move(url));
-    request.SetTimeout(PictureSeconds);
+    request.SetSilenceLimit(PictureSilenceSeconds);
     return request;
 }
 

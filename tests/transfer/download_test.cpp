@@ -1,4 +1,8 @@
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <random>
+#include <semaphore>
 
 #include "base/files.h"
 #include "chat/bindings.h"
@@ -11,6 +15,7 @@
 #include "platform/android_manager.h"
 #include "support/host/host_test.h"
 #include "support/sandbox/test_sandbox.h"
+#include "support/sandbox/tls_test_server.h"
 #include "support/small_disk.h"
 #include "transfer/bindings.h"
 #include "transfer/file_download_manager.h"
@@ -212,6 +217,45 @@ TEST_F(BridgeDownloadTest, AWebPictureIsCopiedAndCanBeShown) {
     Lua("android:LoadReportPic(answer[1], Ploxa.SceneObject.Find('report'), 12, 4)");
     ASSERT_TRUE(StepUntil([&] { return image.GetSprite() != nullptr; }));
     EXPECT_EQ(image.GetSprite()->GetRect(), (Rect{0, 0, 12, 4}));
+}
+
+// Each piece is sent when the test says so, and the clock moves on by far less than the silence limit in between,
+// and by more than it in all.
+TEST_F(BridgeDownloadTest, APictureFromASlowButLiveServerArrivesHoweverLongItTakes) {
+    Picture noise(400, 400);
+    std::minstd_rand random(7);
+    for (Color32& pixel : noise.Pixels()) pixel = {uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
+    const std::string png(AsText(EncodePng(noise)));
+    constexpr int Pieces = 5;
+    std::counting_semaphore<> go(0);
+    std::atomic<int> sent = 0;
+    const auto authority = servers.Keys().Authority();
+    const TlsTestServer slow({sandbox::IssueCertificate(sandbox::CertificateRequest::ForHost("slow.test"),
+                                                        servers.Keys().Key("web"), &authority)},
+                             [&](TlsTestServer::Connection& c) {
+                                 c.Write(fmt::format("HTTP/1.1 200 OK\r\nContent-Length: {}\r\n\r\n", png.size()));
+                                 for (size_t i = 0; i < Pieces; ++i) {
+                                     if (!go.try_acquire_for(std::chrono::seconds(20))) return;
+                                     const size_t begin = i * png.size() / Pieces, end = (i + 1) * png.size() / Pieces;
+                                     c.Write(std::string_view(png).substr(begin, end - begin));
+                                     ++sent;
+                                 }
+                             });
+    servers.Map("slow.test", 443, slow.Port());
+    servers.Attach();
+
+    for (const char* member : {"GetOthersIcon", "LoadHttpPic"}) {
+        sent = 0;
+        Lua("answer = nil android:" + std::string(member) + "('https://slow.test/p.png?" + member + "', got)");
+        for (int i = 0; i < Pieces; ++i) {
+            go.release();
+            ASSERT_TRUE(StepUntil([&] { return sent == i + 1; })) << member;
+            Step(10, 1);
+        }
+        ASSERT_TRUE(StepUntil([&] { return Eval<bool>("answer ~= nil"); })) << member;
+        EXPECT_EQ(Eval<int>("answer.n"), 2) << member;
+    }
+    go.release(Pieces);
 }
 
 TEST_F(BridgeDownloadTest, UpdaterFilesLandInTheirFoldersAndAFailureKeepsTheOldOne) {

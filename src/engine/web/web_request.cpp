@@ -1,6 +1,9 @@
 #include "engine/web/web_request.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <limits>
 
 #include "base/errors.h"
 #include "base/pattern.h"
@@ -21,8 +24,10 @@ public:
 
     void Send(const std::shared_ptr<WebTransfer>& transfer) {
         if (!network) return transfer->Fail("Request aborted");
-        if (transfer->order.timeout > 0) {
-            deadlines.push_back({transfer, Time::RealtimeSinceStartup() + transfer->order.timeout});
+        const WebOrder& order = transfer->order;
+        if (order.timeout > 0 || order.silenceLimit > 0) {
+            const double now = Time::RealtimeSinceStartup();
+            watched.push_back({transfer, order.timeout > 0 ? now + order.timeout : Infinity, order.silenceLimit, now});
         }
         transfer->wakeNetworkThread = [weak = std::weak_ptr(network)] {
             if (const auto thread = weak.lock()) thread->Wake();
@@ -31,23 +36,35 @@ public:
     }
 
 private:
-    struct Deadline {
+    static constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+    struct Watch {
         std::weak_ptr<WebTransfer> transfer;
         double due;
+        double silenceLimit;  // 0 for none
+        double lastNews;      // when the response began or its body last grew
+        uint64_t heard = 0;   // that many bytes, and one for the response's head
     };
 
     void ExpireOverdue() {
-        if (deadlines.empty()) return;
+        if (watched.empty()) return;
         const double now = Time::RealtimeSinceStartup();
-        std::erase_if(deadlines, [&](const Deadline& deadline) {
-            const auto transfer = deadline.transfer.lock();
-            if (transfer && now >= deadline.due) transfer->Cancel("Request timed out");
-            return !transfer || transfer->IsDone();
+        std::erase_if(watched, [&](Watch& watch) {
+            const auto transfer = watch.transfer.lock();
+            if (!transfer) return true;
+            const uint64_t heard = transfer->receivedBytes + (transfer->Status() > 0 ? 1 : 0);
+            if (std::exchange(watch.heard, heard) != heard) watch.lastNews = now;
+            if (now >= watch.due) {
+                transfer->Cancel("Request timed out");
+            } else if (watch.silenceLimit > 0 && now - watch.lastNews >= watch.silenceLimit) {
+                transfer->Cancel(fmt::format("No data received for {} seconds", watch.silenceLimit));
+            }
+            return transfer->IsDone();
         });
     }
 
     std::shared_ptr<NetworkThread> network = std::make_shared<NetworkThread>();
-    std::vector<Deadline> deadlines;
+    std::vector<Watch> watched;
 };
 
 void RequireOneLine(std::string_view value) {
@@ -115,6 +132,7 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
 }
 
 void WebRequest::SetTimeout(double seconds) { Unsent().order.timeout = seconds; }
+void WebRequest::SetSilenceLimit(double seconds) { Unsent().order.silenceLimit = seconds; }
 void WebRequest::SetRedirectLimit(int limit) { Unsent().order.redirectLimit = limit; }
 void WebRequest::RequireHttpsRedirects() { Unsent().order.httpsRedirectsOnly = true; }
 void WebRequest::SetMaxBytes(size_t maxBytes) { Unsent().buffer = DownloadBuffer(maxBytes); }

@@ -62,6 +62,9 @@ public:
     void SetRequestHeader(std::string name, std::string value);
     // For the whole request, in real seconds on the engine's clock. 0, the default, sets no limit.
     void SetTimeout(double seconds);
+    // Ends the request as a network error once nothing has arrived for that long: neither the response's head nor a
+    // byte of its body. A slow transfer that keeps moving may take as long as it needs. 0, the default, sets none.
+    void SetSilenceLimit(double seconds);
     // One redirect more is a network error, with the redirect's status as the response code.
     void SetRedirectLimit(int limit);
     // A redirect to anything but https is then a network error also from plain http.

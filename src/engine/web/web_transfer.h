@@ -32,6 +32,7 @@ struct WebOrder {
     Bytes body;
     std::optional<std::vector<FormField>> form;
     double timeout = 0;
+    double silenceLimit = 0;
     int redirectLimit = WebRequest::DefaultRedirectLimit;
     bool httpsRedirectsOnly = false;
     bool allowLocalFile = false;
