@@ -17,6 +17,19 @@ ObjectDisposedException::ObjectDisposedException(std::string_view objectName)
 AggregateException::AggregateException(const std::string& message, std::vector<std::exception_ptr> inner)
     : Exception(message), inner(std::move(inner)) {}
 
+Exception::Exception(const std::string& message, std::string reason)
+    : std::runtime_error(message), reason(std::make_shared<const std::string>(std::move(reason))) {}
+
+const std::string& Exception::Reason() const {
+    static const std::string none;
+    return reason ? *reason : none;
+}
+
+std::string ReasonOf(const std::exception& error) {
+    const auto* ours = dynamic_cast<const Exception*>(&error);
+    return ours ? ours->Reason() : "";
+}
+
 std::string KindOf(const std::exception& error) {
     const char* mangled = typeid(error).name();
     const std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, nullptr),

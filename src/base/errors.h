@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +14,15 @@ namespace torvane {
 class Exception : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // `reason` says for the log what exactly was wrong: the key, the name or the numbers. The message stays the fixed
+    // text that callers compare.
+    Exception(const std::string& message, std::string reason);
+
+    // Empty when none was given.
+    const std::string& Reason() const;
+
+private:
+    std::shared_ptr<const std::string> reason;  // shared, so that copying an error cannot throw
 };
 
 // A caller passed something that the callee does not take.
@@ -86,6 +96,9 @@ private:
 
 // The name of an error's type, such as "IOException", for log lines that must not hold its message.
 std::string KindOf(const std::exception& error);
+
+// The reason that `error` was given, or "".
+std::string ReasonOf(const std::exception& error);
 
 // An error's full text for the log: its kind, its message and, for an aggregate, each inner error.
 std::string Describe(const std::exception& error);

@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include <fmt/format.h>
 #include <locale.h>
 #include <utf8cpp/utf8.h>
 #include <wctype.h>
@@ -145,6 +146,11 @@ std::string_view Utf16Prefix(std::string_view text, size_t units) {
         units -= width;
     }
     return text;
+}
+
+std::string Quoted(std::string_view text, size_t units) {
+    const std::string_view shown = Utf16Prefix(text, units);
+    return fmt::format("{:?}{}", shown, shown.size() < text.size() ? "…" : "");
 }
 
 bool IsWhiteSpace(char32_t c) {

@@ -38,7 +38,8 @@ struct State {
 
     void CheckRevision(const Config& c, const std::string& json) const {
         if (current && (c.revision < current->revision || (c.revision == current->revision && json != currentJson))) {
-            throw InvalidDataException("配置回退或同版本内容冲突");
+            throw InvalidDataException("配置回退或同版本内容冲突",
+                                       fmt::format("revision={} current={}", c.revision, current->revision));
         }
     }
 };
@@ -95,6 +96,11 @@ std::vector<std::string> Candidates(const Config* current, const ProductionNetwo
         }
     });
     return urls;
+}
+
+// Beside a refusal's own line: what exactly was wrong, when the check that refused said so.
+void LogReason(const std::string& prefix, const std::exception& error) {
+    if (const std::string reason = ReasonOf(error); !reason.empty()) Log::Warning(prefix + " " + reason);
 }
 
 }  // namespace
@@ -205,6 +211,7 @@ void ProductionNetworkConfig::LoadCache() {
             if (FieldRules::IsInForce(c, Now())) Accept(c, json);
         } catch (const std::exception& error) {
             Log::Warning("[NewProduction] 缓存未采用: " + KindOf(error));
+            LogReason(fmt::format("[NewProduction] 缓存未采用原因: slot={}", slot), error);
         }
     }
     if (conflict) {
@@ -247,7 +254,8 @@ bool ProductionNetworkConfig::Adopt(ByteView body) {
         Validate(c, Now());
         state.CheckRevision(c, json);
         if (c.revision < highestRevision || (c.revision == highestRevision && json != highestJson)) {
-            throw InvalidDataException("低于已签名缓存的版本");
+            throw InvalidDataException("低于已签名缓存的版本",
+                                       fmt::format("revision={} cached={}", c.revision, highestRevision));
         }
 
         stage = "persist";
@@ -266,6 +274,7 @@ bool ProductionNetworkConfig::Adopt(ByteView body) {
         couldNotSave = std::string_view(stage) == "persist";
         Log::Error(fmt::format("[NewProduction] 配置拒绝，保留上次版本: stage={} type={}\n{}", stage, KindOf(error),
                                torvane::Describe(error)));
+        LogReason(fmt::format("[NewProduction] 配置拒绝原因: stage={}", stage), error);
         return false;
     }
 }

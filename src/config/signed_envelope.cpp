@@ -1,9 +1,11 @@
+#include <fmt/format.h>
 #include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/scope_exit.h"
@@ -28,7 +30,10 @@ auto NumberOf(std::string_view base64) {
 OpenSslPtr<EVP_PKEY, EVP_PKEY_free> Import(const ProductionNetworkConfig::Key& key) {
     const auto modulus = NumberOf(key.modulus);
     // Leading zeros do not count: they add no strength.
-    if (BN_num_bytes(modulus.get()) < MinModulusBytes) throw InvalidDataException("签名密钥强度不足");
+    if (BN_num_bytes(modulus.get()) < MinModulusBytes) {
+        throw InvalidDataException("签名密钥强度不足", fmt::format("keyId={} modulusBytes={} fewest={}", Quoted(key.id),
+                                                                   BN_num_bytes(modulus.get()), MinModulusBytes));
+    }
     const auto exponent = NumberOf(key.exponent);
 
     const OpenSslPtr<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free> builder(OSSL_PARAM_BLD_new());
@@ -53,19 +58,29 @@ bool IsSignedBy(EVP_PKEY* key, ByteView payload, ByteView signature) {
 
 }  // namespace
 
+// The reasons name keys by their ids, which are no secret, in a form that reads the same in either language's log.
 std::string ProductionNetworkConfig::VerifyPayload(std::string_view wire, std::span<const Key> keys, size_t maxBytes) {
     if (wire.empty() || wire.size() > maxBytes || keys.empty() || keys.size() > MaxKeys) {
-        throw InvalidDataException("签名文件大小或信任根错误");
+        throw InvalidDataException(
+            "签名文件大小或信任根错误",
+            fmt::format("bytes={} cap={} keys={} mostKeys={}", wire.size(), maxBytes, keys.size(), MaxKeys));
     }
     const auto envelope = Envelope::Parse(wire);
     if (!envelope) throw InvalidDataException("签名配置对象为空");
     const auto key = std::ranges::find(keys, envelope->keyId, &Key::id);
-    if (key == keys.end() || key->id.empty()) throw InvalidDataException("未知签名密钥");
+    if (key == keys.end() || key->id.empty()) {
+        std::vector<std::string> trusted;
+        for (const Key& each : keys) trusted.push_back(Quoted(each.id));
+        throw InvalidDataException(
+            "未知签名密钥", fmt::format("keyId={} trusted=[{}]", Quoted(envelope->keyId), fmt::join(trusted, ", ")));
+    }
 
     const Bytes payload = FromBase64(envelope->payload);
     const Bytes signature = FromBase64(envelope->signature);
     const ScopeExit forgetErrors(ERR_clear_error);
-    if (!IsSignedBy(Import(*key).get(), payload, signature)) throw InvalidDataException("配置验签失败");
+    if (!IsSignedBy(Import(*key).get(), payload, signature)) {
+        throw InvalidDataException("配置验签失败", "keyId=" + Quoted(key->id));
+    }
     return DecodeUtf8Strict(payload);
 }
 

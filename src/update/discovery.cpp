@@ -19,13 +19,16 @@ std::string Stamp() {
     return fmt::format("?t={}", (Time::UtcNow().UnixMicroseconds() - DateTime(1, 1, 1).UnixMicroseconds()) * 10);
 }
 
-// Whatever `check` raises becomes a ManifestFailure. The log gets the error's kind only: its text may be the server's.
+// Whatever `check` raises becomes a ManifestFailure. The log gets the error's kind, and the reason that our own checks
+// give, never the error's text: that may be the server's.
 template <class F>
 auto OrRejected(std::string_view document, F check) {
     try {
         return check();
     } catch (const std::exception& error) {
-        throw ManifestFailure(fmt::format("{} rejected: {}", document, KindOf(error)));
+        const std::string reason = ReasonOf(error);
+        throw ManifestFailure(fmt::format("{} rejected: {}", document, KindOf(error)),
+                              reason.empty() ? "" : fmt::format("{} refused: {}", document, reason));
     }
 }
 

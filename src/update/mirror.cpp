@@ -184,6 +184,9 @@ std::optional<BoundRelease> TryReadCommittedRelease(std::string_view platform) {
         return BoundRelease{std::move(envelope), std::move(release), std::move(manifest)};
     } catch (const std::exception& error) {
         Log::Warning("Signed resource cache rejected: " + KindOf(error));
+        if (const std::string reason = ReasonOf(error); !reason.empty()) {
+            Log::Warning("Signed resource cache refused: " + reason);
+        }
         return std::nullopt;
     }
 }

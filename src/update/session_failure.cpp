@@ -10,8 +10,10 @@
 namespace torvane::DirectHotUpdateManager {
 
 // The committed release, to start from instead. A recovery run has none: it is only there to find a newer one.
-BoundRelease UpdateSession::HandleManifestFailure(const std::string& error) const {
+BoundRelease UpdateSession::HandleManifestFailure(const ManifestFailure& failure) const {
+    const std::string error = failure.what();
     Log::Error("Hot update manifest request failed: " + error);
+    if (!failure.Reason().empty()) Log::Warning(failure.Reason());
     if (withdrawn) throw UpdateFailure(Messages::CannotCheckForNewer, error);
     auto committed = TryReadCommittedRelease(origin.expectedAssetBundleTarget);
     if (!committed) {

@@ -3,7 +3,9 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 
 #include "base/digest.h"
 #include "base/errors.h"
@@ -30,20 +32,75 @@ std::string_view RunningProfile() {
     return ElectronicGameResources::Enabled() ? ElectronicResourceCatalog::Profile : "";
 }
 
-int64_t ConfiguredFloor(const ProductionNetworkConfig::Config& config, bool android) {
-    if (!ElectronicGameResources::Enabled()) return android ? config.androidResourceMinimum : config.iosResourceMinimum;
+// The lowest sequence that the configuration lets in, and the words that say where it comes from.
+struct Floor {
+    int64_t sequence;
+    std::string origin;
+};
+
+Floor ConfiguredFloor(const ProductionNetworkConfig::Config& config, bool android) {
+    if (!ElectronicGameResources::Enabled()) {
+        const char* member = android ? "androidResourceMinimum" : "iosResourceMinimum";
+        const int64_t minimum = android ? config.androidResourceMinimum : config.iosResourceMinimum;
+        return {minimum, fmt::format("the configuration's {} {}", member, minimum)};
+    }
+    const char* member = android ? "androidElectronicResourceMinimum" : "iosElectronicResourceMinimum";
     const int64_t minimum = android ? config.androidElectronicResourceMinimum : config.iosElectronicResourceMinimum;
     if (minimum < 0 || minimum > SignedResourceRelease::MaxSequence) {
-        throw InvalidDataException("Invalid electronic resource floor");
+        throw InvalidDataException("Invalid electronic resource floor",
+                                   fmt::format("the configuration's {} is {}", member, minimum));
     }
-    return std::max(FirstElectronicSequence, minimum);
+    return {std::max(FirstElectronicSequence, minimum),
+            fmt::format("the larger of {} and the configuration's {} {}", FirstElectronicSequence, member, minimum)};
 }
 
-bool IsReleaseFor(const Json& catalog, std::string_view platform) {
-    return (platform == "Android" || platform == "iOS") && TextMember(catalog, "platform") == platform &&
-           TextMember(catalog, "kind") == "ploxa6-resource-release" &&
-           TextMember(catalog, "environment") == "torvane-production" && IntegerMember(catalog, "schemaVersion") == 1 &&
-           TextMember(catalog, "profile") == RunningProfile();
+// What makes the document no release for this phone, or nothing.
+std::optional<std::string> Mismatch(const Json& catalog, std::string_view platform) {
+    if (platform != "Android" && platform != "iOS") return "the phone's platform is " + Quoted(platform);
+    const std::pair<const char*, std::string_view> texts[] = {{"kind", "ploxa6-resource-release"},
+                                                              {"environment", "torvane-production"},
+                                                              {"platform", platform},
+                                                              {"profile", RunningProfile()}};
+    for (const auto& [member, expected] : texts) {
+        const std::string found = TextMember(catalog, member);
+        if (found != expected) return fmt::format("its {} is {}, not {}", member, Quoted(found), Quoted(expected));
+    }
+    if (const int64_t schema = IntegerMember(catalog, "schemaVersion"); schema != 1) {
+        return fmt::format("its schemaVersion is {}, not 1", schema);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SequenceMismatch(int64_t sequence, const Floor& floor) {
+    if (floor.sequence <= 0) return fmt::format("no release is let in while {}", floor.origin);
+    if (sequence < floor.sequence) {
+        return fmt::format("its sequence {} is below the floor {}, {}", sequence, floor.sequence, floor.origin);
+    }
+    if (sequence > SignedResourceRelease::MaxSequence) {
+        return fmt::format("its sequence {} is above {}", sequence, SignedResourceRelease::MaxSequence);
+    }
+    return std::nullopt;
+}
+
+struct Path {
+    const std::string& text;
+    bool wellFormed;
+    bool reserved;
+};
+
+// What is wrong with one entry, or nothing. `seen` maps each earlier path, in lower case, to its own spelling.
+std::optional<std::string> EntryMismatch(const Path& entry, const std::string& sha256, int64_t length,
+                                         std::unordered_map<std::string, std::string>& seen) {
+    const std::string& path = entry.text;
+    if (!entry.wellFormed) return "the path " + Quoted(path) + " is not a safe relative path";
+    // Only a well-formed path, which holds no line break, is written as it stands.
+    if (entry.reserved) return "it lists a name that the host keeps for its own: " + path;
+    if (!SignedResourceRelease::IsHash(sha256)) return "the sha256 of " + Quoted(path) + " is not 64 hex digits";
+    if (length < 0) return fmt::format("the length of {} is {}", Quoted(path), length);
+    if (const auto [earlier, added] = seen.emplace(ToLower(path), path); !added) {
+        return fmt::format("the path {} is {} in other letters", Quoted(path), Quoted(earlier->second));
+    }
+    return std::nullopt;
 }
 
 // The sequence of a stored identity; nothing when it is damaged.
@@ -62,31 +119,32 @@ SignedResourceRelease SignedResourceRelease::Verify(std::string_view envelope, s
     const std::string payload =
         ProductionNetworkConfig::VerifyPayload(envelope, config.resourceSigningKeys, MaxEnvelopeBytes);
     const Json catalog = ParseJson(payload);
-    const int64_t floor = ConfiguredFloor(config, platform == "Android");
+    const Floor floor = ConfiguredFloor(config, platform == "Android");
 
     SignedResourceRelease release;
     release.sequence = IntegerMember(catalog, "sequence");
     release.manifestSha256 = TextMember(catalog, "manifestSha256");
     const auto entries = ListMember(catalog, "files");
-    if (!IsReleaseFor(catalog, platform) || floor <= 0 || release.sequence < floor || release.sequence > MaxSequence ||
-        !IsHash(release.manifestSha256) || entries.empty() || entries.size() > MaxFiles) {
-        throw InvalidDataException("Invalid signed resource release or version");
+    std::optional<std::string> mismatch = Mismatch(catalog, platform);
+    if (!mismatch) mismatch = SequenceMismatch(release.sequence, floor);
+    if (!mismatch && !IsHash(release.manifestSha256)) mismatch = "its manifestSha256 is not 64 hex digits";
+    if (!mismatch && (entries.empty() || entries.size() > MaxFiles)) {
+        mismatch = fmt::format("it lists {} files, and 1 to {} may be listed", entries.size(), MaxFiles);
     }
+    if (mismatch) throw InvalidDataException("Invalid signed resource release or version", *mismatch);
     release.identity = fmt::format("{}:{}", release.sequence, Sha256Hex(AsBytes(payload)));
     release.preferenceKey = fmt::format("torvane.ploxa6.resource.floor.{}{}{}", platform,
                                         RunningProfile().empty() ? "" : ".", RunningProfile());
 
     // Two paths that differ only in case would be one file on some devices.
-    std::unordered_set<std::string> seen;
+    std::unordered_map<std::string, std::string> seen;
     for (const Json& entry : entries) {
         std::string path = TextMember(entry, "path");
         std::string sha256 = TextMember(entry, "sha256");
         const int64_t length = IntegerMember(entry, "length");
-        if (IsWellFormed(path) && IsReserved(path)) {
-            Log::Warning("Signed resource release refused: it lists a name that the host keeps for its own: " + path);
-        }
-        if (!IsSafePath(path) || !IsHash(sha256) || length < 0 || !seen.insert(ToLower(path)).second) {
-            throw InvalidDataException("Invalid or duplicate signed resource entry");
+        const bool wellFormed = IsWellFormed(path);
+        if (auto wrong = EntryMismatch({path, wellFormed, wellFormed && IsReserved(path)}, sha256, length, seen)) {
+            throw InvalidDataException("Invalid or duplicate signed resource entry", std::move(*wrong));
         }
         release.files.emplace(std::move(path), Entry{std::move(sha256), static_cast<uint64_t>(length)});
     }
@@ -98,15 +156,23 @@ SignedResourceRelease SignedResourceRelease::Verify(std::string_view envelope, s
 }
 
 void SignedResourceRelease::CheckManifest(std::string_view manifest, size_t fileCount) const {
-    if (fileCount != files.size() || !EqualsIgnoreCase(Sha256Hex(AsBytes(manifest)), manifestSha256)) {
-        throw InvalidDataException("Resource manifest differs from signed release");
+    const std::string digest = Sha256Hex(AsBytes(manifest));
+    if (fileCount != files.size() || !EqualsIgnoreCase(digest, manifestSha256)) {
+        throw InvalidDataException("Resource manifest differs from signed release",
+                                   fmt::format("it lists {} files and has the SHA-256 {}; the release lists {} and "
+                                               "signs {}",
+                                               fileCount, digest, files.size(), manifestSha256));
     }
 }
 
 const std::string& SignedResourceRelease::FileHash(const std::string& path, uint64_t length) const {
     const auto found = files.find(path);
     if (found == files.end() || found->second.length != length) {
-        throw InvalidDataException("Resource is absent from signed release or has a different length");
+        throw InvalidDataException("Resource is absent from signed release or has a different length",
+                                   found == files.end()
+                                       ? fmt::format("the release does not list {}", Quoted(path))
+                                       : fmt::format("{} has {} bytes in the manifest and {} in the release",
+                                                     Quoted(path), length, found->second.length));
     }
     return found->second.sha256;
 }
@@ -130,7 +196,13 @@ void SignedResourceRelease::CheckRollbackFloor() const {
     if (stored.empty() || stored == identity) return;
     // A damaged floor refuses everything: taking it for none would let any old release in.
     const auto floor = SequenceOf(stored);
-    if (!floor || sequence <= *floor) throw InvalidDataException("Resource rollback or conflicting signed sequence");
+    if (floor && sequence > *floor) return;
+    throw InvalidDataException(
+        "Resource rollback or conflicting signed sequence",
+        !floor ? fmt::format("the floor {} that this phone keeps as {} is damaged", Quoted(stored), preferenceKey)
+        : sequence < *floor
+            ? fmt::format("its sequence {} is below {}, which this phone has verified", sequence, *floor)
+            : fmt::format("its sequence {} is that of another release, which this phone has verified", sequence));
 }
 
 bool SignedResourceRelease::IsSafePath(std::string_view path) { return IsWellFormed(path) && !IsReserved(path); }

@@ -61,7 +61,7 @@ Routine UpdateSession::UpdateMirror(bool repairingCommittedCache) {
             co_await AcceptRemoteRelease(co_await Discover(), origin.discoveryUrl, target));
     } catch (const ManifestFailure& error) {
         accepted = std::make_shared<AcceptedRelease>(
-            AcceptCommittedRelease(HandleManifestFailure(error.what()), origin.discoveryUrl, target));
+            AcceptCommittedRelease(HandleManifestFailure(error), origin.discoveryUrl, target));
         offline = true;
     }
     if (offline) {
@@ -96,7 +96,7 @@ Routine UpdateSession::UpdateGame() {
     try {
         co_await Discover();
     } catch (const ManifestFailure& error) {
-        HandleManifestFailure(error.what());
+        HandleManifestFailure(error);
     }
 }
 

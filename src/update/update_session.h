@@ -18,6 +18,8 @@ class LuaModuleSnapshot;
 
 namespace torvane::DirectHotUpdateManager {
 
+class ManifestFailure;
+
 // One run of the hot update, as one routine of its host. Stopping that routine unwinds all that the run has in flight.
 //
 // - A main run brings the mirror to the server's release, or falls back on the committed one.
@@ -69,7 +71,7 @@ private:
     void TakeSnapshot(bool commit);
 
     // Failure, the offline start and recovery: session_failure.cpp.
-    BoundRelease HandleManifestFailure(const std::string& error) const;
+    BoundRelease HandleManifestFailure(const ManifestFailure& failure) const;
     void RequireNewerThanWithdrawn(const BoundRelease& found) const;
     Routine RediscoverMissingRelease();
     void ShowFailure(std::string_view message);

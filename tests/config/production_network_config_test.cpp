@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <tuple>
+
 #include "base/files.h"
 #include "base/json.h"
 #include "base/text.h"
@@ -171,17 +173,31 @@ TEST_F(ProductionNetworkConfigTest, RefusedRefreshKeepsWhatIsCurrentAndWhatIsCac
     ASSERT_TRUE(Start());
 
     const sandbox::SigningKey forger{servers.ConfigKey().id, servers.ResourceKey().keyPem};
-    for (const auto& [wire, refusal] : std::vector<std::pair<std::string, std::string>>{
-             {Revision(6).dump(), "未知签名密钥"},
-             {forger.Sign(Revision(6).dump()), "stage=signature type=InvalidDataException"},
-             {servers.ConfigKey().Sign("{"), "stage=payload type=FormatException"},
-             {Signed(Revision(6, {{"expiresAt", Network::Now() + 1}})), "配置有效期错误"},
-             {Signed(Revision(4)), "配置回退或同版本内容冲突"},
-             {Signed(Revision(5, {{"downloadPage", "https://a.test/"}})), "配置回退或同版本内容冲突"},
+    const Json expiring = Revision(6, {{"expiresAt", Network::Now() + 1}});
+    // Beside each refusal, what exactly was wrong: the key, or the numbers.
+    const std::string why = "配置拒绝原因: stage=";
+    for (const auto& [wire, refusal, reason] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {Revision(6).dump(), "未知签名密钥", why + R"(signature keyId="" trusted=["sandbox-config"])"},
+             {servers.ResourceKey().Sign(Revision(6).dump()), "未知签名密钥",
+              why + R"(signature keyId="sandbox-resources" trusted=["sandbox-config"])"},
+             {forger.Sign(Revision(6).dump()), "stage=signature type=InvalidDataException",
+              why + R"(signature keyId="sandbox-config")"},
+             {servers.ConfigKey().Sign("{"), "stage=payload type=FormatException", ""},
+             {Signed(expiring), "配置有效期错误",
+              fmt::format("{}payload issuedAt={} expiresAt={} now=", why, expiring["issuedAt"].get<int64_t>(),
+                          expiring["expiresAt"].get<int64_t>())},
+             {Signed(Revision(4)), "配置回退或同版本内容冲突", why + "payload revision=4 current=5"},
+             {Signed(Revision(5, {{"downloadPage", "https://a.test/"}})), "配置回退或同版本内容冲突",
+              why + "payload revision=5 current=5"},
+             {Signed(Revision(6, {{"resourceRoot", "https://a.test/r"}})), "基础路径须有斜杠且不得有查询参数",
+              why + R"(payload resourceRoot="https://a.test/r")"},
          }) {
+        const int reasons = log.Count(why);
         Files::Replace(servers.WebRoot() + ConfigPath, wire);
         RefreshUntil("配置拒绝，保留上次版本");
         EXPECT_EQ(log.TakeErrors(refusal), 1) << refusal;
+        EXPECT_EQ(log.Count(why) - reasons, reason.empty() ? 0 : 1) << refusal;
+        if (!reason.empty()) EXPECT_TRUE(log.Has(reason)) << log.Text();
         EXPECT_EQ(Network::SnapshotJson(), current.dump());
         EXPECT_FALSE(Files::Exists(CachePath(1)));
     }
@@ -271,6 +287,7 @@ TEST_F(ProductionNetworkConfigTest, DamagedCacheFileIsPassedOverForTheOther) {
         EXPECT_EQ(Network::Require()->revision, 2);
     }
     EXPECT_EQ(log.Count("缓存未采用: InvalidDataException"), 3);
+    EXPECT_TRUE(log.Has(R"(缓存未采用原因: slot=0 keyId="sandbox-resources" trusted=["sandbox-config"])"));
 }
 
 TEST_F(ProductionNetworkConfigTest, LoginServerIsJudgedByThePinsAndNeverRedirects) {

@@ -5,6 +5,7 @@
 
 #include "base/digest.h"
 #include "base/files.h"
+#include "base/json.h"
 #include "base/text.h"
 #include "core/util_files.h"
 #include "engine/scene/scene_object.h"
@@ -66,7 +67,9 @@ std::string UpdateTest::Served(int number, std::string_view path) const {
 
 void UpdateTest::BeginLaunch() {
     Restart();
-    servers.MakeCurrent();
+    Json configuration = servers.Configuration(ProductionNetworkConfig::Now());
+    if (configure) configure(configuration);
+    servers.MakeCurrent(configuration);
     web.ClearRequests();
     completions = 0;
     host = SceneObject::Create("host").AddComponent<UpdateHost>();

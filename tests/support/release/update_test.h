@@ -1,12 +1,14 @@
 // A phone and a sandbox that publishes releases for it. Link with `USES test_release`.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/json_fwd.h"
 #include "sandbox/release_publisher.h"
 #include "support/sandbox/test_sandbox.h"
 
@@ -48,6 +50,8 @@ protected:
     bool IsCommitted() const;
 
     sandbox::HttpServer& web = servers.Web();
+    // Changes the configuration that each launch makes current.
+    std::function<void(Json&)> configure;
     const std::string target;
     const sandbox::ReleasePublisher publisher;
     const std::string mirror;  // ends in "/"
