@@ -88,8 +88,13 @@ void Scene::EndFrame(double gameTime) {
 
 // The oldest root goes first, and what a callback creates on the way goes after it.
 void Scene::DestroyAll() {
-    while (!roots.empty() || !templateRoots.empty()) {
-        DestroyImmediate(&(roots.empty() ? templateRoots : roots).front()->GetSceneObject());
+    // From a copy, as each one taken from the list would close the hole that the one before left.
+    std::vector<Ref<SceneObject>> going;
+    while (roots.Size() > 0 || templateRoots.Size() > 0) {
+        going.clear();
+        for (Transform* root : (roots.Size() > 0 ? roots : templateRoots).View())
+            going.emplace_back(root->GetSceneObject());
+        for (const Ref<SceneObject>& root : going) DestroyImmediate(root.Get());
     }
     doomed.clear();
     EndFrame(0);

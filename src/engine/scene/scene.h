@@ -31,8 +31,8 @@ public:
     void EndFrame(double gameTime);
     void DestroyAll();
 
-    std::vector<Transform*> roots;
-    std::vector<Transform*> templateRoots;
+    SiblingList roots;
+    SiblingList templateRoots;
 
 private:
     using List = std::vector<Ref<Component>>;

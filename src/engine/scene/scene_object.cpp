@@ -46,7 +46,7 @@ SceneObject::SceneObject(std::string name, bool isTemplate)
     : name(std::move(name)), activeInHierarchy(!isTemplate), isTemplate(isTemplate) {
     transform = new RectTransform();
     components.emplace_back(transform)->owner = this;
-    transform->Siblings().push_back(transform);
+    transform->Siblings().Add(*transform);
     transform->Refresh();
 }
 
@@ -70,7 +70,7 @@ SceneObject& SceneObject::CreateTemplate(std::string name) {
 
 SceneObject* SceneObject::Find(std::string_view path) { return FindAmong(Roots(), path); }
 
-std::span<Transform* const> SceneObject::Roots() { return EngineState().scene.roots; }
+std::span<Transform* const> SceneObject::Roots() { return EngineState().scene.roots.View(); }
 
 void SceneObject::SetLayer(int value) {
     if (value < 0 || value > 31) throw ArgumentOutOfRangeException("A layer is a number from 0 to 31");
@@ -94,7 +94,7 @@ void SceneObject::SpreadActivity(std::vector<Component*>& touched) {
     const bool active = activeSelf && !isTemplate && (!parent || parent->owner->activeInHierarchy);
     if (std::exchange(activeInHierarchy, active) == active) return;
     for (const auto& component : components) touched.push_back(component.get());
-    for (Transform* child : transform->children) child->owner->SpreadActivity(touched);
+    for (Transform* child : transform->children.View()) child->owner->SpreadActivity(touched);
 }
 
 Component& SceneObject::AddComponent(const ComponentType& type) {
@@ -142,7 +142,7 @@ std::vector<Component*> SceneObject::GetComponentsInChildren(const ComponentType
 void SceneObject::Gather(std::vector<SceneObject*>& subtree) {
     if (dying) return;
     subtree.push_back(this);
-    for (Transform* child : transform->children) child->owner->Gather(subtree);
+    for (Transform* child : transform->children.View()) child->owner->Gather(subtree);
 }
 
 // The subtree is closed to change first. Then every component is disabled, then every one is told of its end, and only

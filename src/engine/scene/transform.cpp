@@ -15,21 +15,56 @@ Vector3 Reciprocal(Vector3 v) { return {v.x == 0 ? 0 : 1 / v.x, v.y == 0 ? 0 : 1
 
 }  // namespace
 
-std::vector<Transform*>& Transform::Siblings() const {
+std::span<Transform* const> SiblingList::View() const {
+    if (holes > 0) Close();
+    return items;
+}
+
+void SiblingList::Add(Transform& sibling) {
+    sibling.slot = items.size();
+    items.push_back(&sibling);
+}
+
+void SiblingList::Remove(const Transform& sibling) {
+    items[sibling.slot] = nullptr;
+    // Without a look at the list in between, holes would pile up.
+    if (++holes > items.size() / 2) Close();
+}
+
+int SiblingList::IndexOf(const Transform& sibling) const {
+    if (holes > 0) Close();
+    return static_cast<int>(sibling.slot);
+}
+
+void SiblingList::Move(const Transform& sibling, size_t to) {
+    if (holes > 0) Close();
+    const size_t from = sibling.slot;
+    Transform* moved = items[from];
+    if (from < to) std::move(items.begin() + from + 1, items.begin() + to + 1, items.begin() + from);
+    if (to < from) std::move_backward(items.begin() + to, items.begin() + from, items.begin() + from + 1);
+    items[to] = moved;
+    for (size_t i = std::min(from, to); i <= std::max(from, to); ++i) items[i]->slot = i;
+}
+
+void SiblingList::Close() const {
+    std::erase(items, nullptr);
+    holes = 0;
+    for (size_t i = 0; i < items.size(); ++i) items[i]->slot = i;
+}
+
+SiblingList& Transform::Siblings() const {
     if (parent) return parent->children;
     return owner->isTemplate ? EngineState().scene.templateRoots : EngineState().scene.roots;
 }
 
 void Transform::Unlink() {
-    // From the back, where a new object stands.
-    auto& siblings = Siblings();
-    siblings.erase(std::next(std::find(siblings.rbegin(), siblings.rend(), this)).base());
+    Siblings().Remove(*this);
     if (parent) parent->Notify(&Component::OnChildrenChanged);
 }
 
 int Transform::Height() const {
     int below = 0;
-    for (const Transform* child : children) below = std::max(below, child->Height());
+    for (const Transform* child : children.View()) below = std::max(below, child->Height());
     return below + 1;
 }
 
@@ -50,7 +85,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPlace) {
 
     Unlink();
     parent = newParent;
-    Siblings().push_back(this);
+    Siblings().Add(*this);
     MarkMoved();
 
     RectTransform* rect = AsRect();
@@ -75,37 +110,33 @@ Transform& Transform::GetChild(int index) const {
     if (index < 0 || index >= ChildCount()) {
         throw ArgumentOutOfRangeException("'" + Name() + "' has no child " + std::to_string(index));
     }
-    return *children[index];
+    return *children.View()[index];
 }
 
 Transform* Transform::Find(std::string_view path) const {
     const size_t slash = path.find('/');
-    for (Transform* child : children) {
+    for (Transform* child : children.View()) {
         if (child->Name() != path.substr(0, slash)) continue;
         if (Transform* found = slash == path.npos ? child : child->Find(path.substr(slash + 1))) return found;
     }
     return nullptr;
 }
 
-int Transform::SiblingIndex() const {
-    const auto& siblings = Siblings();
-    return static_cast<int>(std::ranges::find(siblings, this) - siblings.begin());
-}
+int Transform::SiblingIndex() const { return Siblings().IndexOf(*this); }
 
 void Transform::SetSiblingIndex(int index) {
     if (owner->dying) return;
-    auto& siblings = Siblings();
+    SiblingList& siblings = Siblings();
     const int from = SiblingIndex();
-    const int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+    const int to = std::clamp(index, 0, static_cast<int>(siblings.Size()) - 1);
     if (from == to) return;
-    siblings.erase(siblings.begin() + from);
-    siblings.insert(siblings.begin() + to, this);
+    siblings.Move(*this, to);
     if (parent) parent->Notify(&Component::OnChildrenChanged);
     NotifyParentChanged();
 }
 
 void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
-void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(Siblings().size())); }
+void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(Siblings().Size())); }
 
 void Transform::SetLocalPosition(Vector3 value) {
     if (value == localPosition) return;
@@ -153,7 +184,7 @@ Matrix4 Transform::WorldToLocal() const {
 void Transform::MarkMoved() {
     if (std::exchange(moved, true)) return;
     Notify(&Component::OnTransformMoved);
-    for (Transform* child : children) child->MarkMoved();
+    for (Transform* child : children.View()) child->MarkMoved();
 }
 
 void Transform::Notify(void (Component::*notice)()) {
@@ -164,7 +195,9 @@ void Transform::Notify(void (Component::*notice)()) {
 
 void Transform::NotifyParentChanged() {
     Notify(&Component::OnParentChanged);
-    for (Transform* child : children) child->NotifyParentChanged();
+    for (Transform* child : children.View()) {
+        if (child) child->NotifyParentChanged();  // a hole, when a handler destroyed one
+    }
 }
 
 RectTransform* Transform::AsRect() { return isRect ? static_cast<RectTransform*>(this) : nullptr; }
@@ -212,8 +245,8 @@ void RectTransform::Lay() {
     const Rect laid{-size.x * pivot.x, -size.y * pivot.y, size.x, size.y};
     if (std::exchange(rect, laid) == laid) return;
     Notify(&Component::OnRectChanged);
-    for (Transform* child : children) {
-        if (RectTransform* below = child->AsRect()) below->Lay();
+    for (Transform* child : children.View()) {
+        if (RectTransform* below = child ? child->AsRect() : nullptr) below->Lay();
     }
 }
 

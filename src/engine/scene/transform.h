@@ -10,6 +10,27 @@
 
 namespace torvane {
 
+class Transform;
+
+// The children of a transform, or the roots of a scene, in their order. A removal leaves a hole that the next look at
+// the list closes, so that destroying many objects costs the same in any order.
+class SiblingList {
+public:
+    std::span<Transform* const> View() const;
+    size_t Size() const { return items.size() - holes; }
+    void Add(Transform& sibling);
+    void Remove(const Transform& sibling);
+    int IndexOf(const Transform& sibling) const;
+    // Moves one sibling to an index of `View`.
+    void Move(const Transform& sibling, size_t to);
+
+private:
+    void Close() const;
+
+    mutable std::vector<Transform*> items;
+    mutable size_t holes = 0;
+};
+
 // An object's place in the hierarchy and in space. Every scene object has exactly one, for all its life.
 class Transform : public Component {
 public:
@@ -24,8 +45,8 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
 
     // The view is good until the children change: copy it before calling anything that may run a script.
-    std::span<Transform* const> Children() const { return children; }
-    int ChildCount() const { return static_cast<int>(children.size()); }
+    std::span<Transform* const> Children() const { return children.View(); }
+    int ChildCount() const { return static_cast<int>(children.Size()); }
     // ArgumentOutOfRangeException when there is no such child.
     Transform& GetChild(int index) const;
     // The descendant at a "/"-separated path of names, active or not, or null.
@@ -72,10 +93,11 @@ public:
 private:
     friend class RectTransform;
     friend class SceneObject;
+    friend class SiblingList;
 
     Transform() = default;
     void TearDown() final;
-    std::vector<Transform*>& Siblings() const;
+    SiblingList& Siblings() const;
     void Unlink();
     int Height() const;
     void MarkMoved();
@@ -83,7 +105,8 @@ private:
     void NotifyParentChanged();
 
     Transform* parent = nullptr;
-    std::vector<Transform*> children;
+    SiblingList children;
+    mutable size_t slot = 0;  // in the siblings' list
     Vector3 localPosition;
     Quaternion localRotation{1, 0, 0, 0};
     Vector3 localScale{1};

@@ -106,6 +106,38 @@ TEST_F(SceneTest, CallbacksMayDestroyAnythingDuringADestruction) {
     EXPECT_TRUE(SceneObject::Roots().empty());
 }
 
+// Removals leave holes that are closed later; what a script sees of the order must not show it.
+TEST_F(SceneTest, SiblingsKeepTheirOrderAndIndexesThroughRemovalsAndMoves) {
+    Transform& parent = SceneObject::Create("parent").GetTransform();
+    std::vector<SceneObject*> children;
+    for (char name = 'a'; name <= 'h'; ++name) children.push_back(&SceneObject::Create(std::string(1, name), &parent));
+    const auto order = [&] {
+        std::string names;
+        for (int i = 0; i < parent.ChildCount(); ++i) {
+            names += parent.GetChild(i).Name();
+            EXPECT_EQ(parent.GetChild(i).SiblingIndex(), i);
+        }
+        return names;
+    };
+
+    DestroyImmediate(children[0]);
+    DestroyImmediate(children[3]);
+    children[7]->GetTransform().SetParent(nullptr);
+    EXPECT_EQ(parent.ChildCount(), 5);
+    children[6]->GetTransform().SetAsFirstSibling();
+    DestroyImmediate(children[1]);
+    children[2]->GetTransform().SetSiblingIndex(3);
+    SceneObject::Create("i", &parent);
+    EXPECT_EQ(order(), "gefci");
+    EXPECT_EQ(parent.Find("f"), &children[5]->GetTransform());
+
+    // Oldest first, as many scripts destroy a list.
+    for (int i = 4; i <= 6; ++i) Destroy(children[i]);
+    Step();
+    EXPECT_EQ(order(), "ci");
+    EXPECT_EQ(SceneObject::Roots().back()->Name(), "h");
+}
+
 TEST_F(SceneTest, ReparentingKeepsTheWorldPlaceAndRefusesLoops) {
     Transform& parent = SceneObject::Create().GetTransform();
     parent.SetLocalPosition({10, 0, 0});
