@@ -88,6 +88,7 @@ void SetHooks() {
     core.readSecureLogin = SecureLoginStore::Read;
     core.writeSecureLogin = SecureLoginStore::Write;
     core.cancelAllRequests = HttpRequestInstance::CancelAllRequests;
+    core.failAllRequests = HttpRequestInstance::FailAllRequests;
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ namespace torvane {
 struct CoreHooks {
     // The dispatcher hosts the scripts' HTTP requests, which end with it.
     std::function<void()> cancelAllRequests = [] {};
+    // The same when the dispatcher goes while the scripts live on: each request's error handler hears of it.
+    std::function<void(const std::string& reason)> failAllRequests = [](const std::string&) {};
 
     std::function<std::string()> productionNetworkJson = [] { return std::string(); };
 

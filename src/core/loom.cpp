@@ -147,9 +147,11 @@ void Loom::OnApplicationQuit() {
 
 void Loom::OnDestroy() {
     if (!IsCurrent()) return;
-    Log::Guard(Slot<CoreHooks>().cancelAllRequests);
     Slot<Dispatch>().DropPending();
     Slot<Dispatch>().current = nullptr;
+    // Its requests end with it, and their answers would have run here; the next dispatcher tells their error
+    // handlers. While the engine stops there is none, and nobody is left to wait.
+    Log::Guard([] { Slot<CoreHooks>().failAllRequests("HTTP request cancelled: the dispatcher was destroyed"); });
 }
 
 }  // namespace torvane

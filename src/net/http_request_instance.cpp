@@ -1,7 +1,9 @@
 #include "net/http_request_instance.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "base/log.h"
 #include "base/scope_exit.h"
@@ -16,11 +18,15 @@ namespace {
 
 struct Requests {
     std::set<WebRequest*> activeRequests;  // each is owned by its routine
+    // The error handler of each call whose answer has not run yet, so that the end of the dispatcher can answer it.
+    std::map<uint64_t, LuaFunctionHandle> unanswered;
+    uint64_t lastCall = 0;
     int requestGeneration = 0;
     HttpRequestInstance::Counters counters;
 };
 
 struct Call {
+    uint64_t id = 0;
     std::string url;
     std::optional<std::string> body;  // nothing for a GET
     LuaFunctionHandle onSuccess;
@@ -64,9 +70,10 @@ void Dispatch(const Call& call, bool succeeded, std::string text) {
             Log::Error(std::string(succeeded ? "HTTP success " : "HTTP error ") + failure + Describe(error));
         }
     };
-    auto deliver = [&requests, guarded, succeeded, generation = requests.requestGeneration,
+    auto deliver = [&requests, guarded, succeeded, generation = requests.requestGeneration, id = call.id,
                     handler = succeeded ? call.onSuccess : call.onError, text = std::move(text)] {
         if (generation != requests.requestGeneration) return;
+        requests.unanswered.erase(id);
         if (!succeeded) Log::Warning("HTTP request failed: " + text);
         guarded("callback failed\n", [&] { handler(text); });
     };
@@ -102,7 +109,12 @@ Routine Run(Call call) {
 }
 
 void Start(Call call) {
-    if (Loom* loom = Loom::Current()) loom->StartRoutine(Run(std::move(call)));
+    Loom* loom = Loom::Current();
+    if (!loom) return;
+    Requests& requests = Slot<Requests>();
+    call.id = ++requests.lastCall;
+    requests.unanswered.emplace(call.id, call.onError);
+    loom->StartRoutine(Run(std::move(call)));
 }
 
 }  // namespace
@@ -111,17 +123,18 @@ const HttpRequestInstance::Counters& HttpRequestInstance::Statistics() { return 
 
 void HttpRequestInstance::Request(std::string url, std::optional<std::string> param, LuaFunctionHandle luaHandler,
                                   LuaFunctionHandle errorLuaHandler) const {
-    Start({std::move(url), std::move(param).value_or(""), std::move(luaHandler), std::move(errorLuaHandler)});
+    Start({0, std::move(url), std::move(param).value_or(""), std::move(luaHandler), std::move(errorLuaHandler)});
 }
 
 void HttpRequestInstance::RequestGet(std::string url, LuaFunctionHandle luaHandler,
                                      LuaFunctionHandle errorLuaHandler) const {
-    Start({std::move(url), std::nullopt, std::move(luaHandler), std::move(errorLuaHandler)});
+    Start({0, std::move(url), std::nullopt, std::move(luaHandler), std::move(errorLuaHandler)});
 }
 
 void HttpRequestInstance::CancelAllRequests() {
     Requests& requests = Slot<Requests>();
     ++requests.requestGeneration;
+    requests.unanswered.clear();
     for (WebRequest* request : std::set(requests.activeRequests)) {
         try {
             ReleaseRequest(*request, false);
@@ -129,6 +142,12 @@ void HttpRequestInstance::CancelAllRequests() {
             Log::Error("HTTP request shutdown failed\n" + Describe(error));
         }
     }
+}
+
+void HttpRequestInstance::FailAllRequests(const std::string& reason) {
+    auto abandoned = std::exchange(Slot<Requests>().unanswered, {});
+    CancelAllRequests();
+    for (auto& [id, onError] : abandoned) Dispatch(Call{.id = id, .onError = std::move(onError)}, false, reason);
 }
 
 void Util::SetHttpRequest(std::string url, std::optional<std::string> param, LuaFunctionHandle luaHandler,

@@ -32,6 +32,9 @@ public:
 
     // Aborts every request. No handler of one runs afterwards, not even one whose call is already queued.
     static void CancelAllRequests();
+    // The same, for when the dispatcher that runs them has gone while the scripts live on: the error handler of each
+    // request that has not been answered is called once with `reason`, through the next dispatcher.
+    static void FailAllRequests(const std::string& reason);
 };
 
 namespace Util {

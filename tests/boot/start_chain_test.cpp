@@ -78,6 +78,26 @@ TEST_F(StartChain, ClosingTheLuaHostCancelsItsRequests) {
     EXPECT_EQ(HttpRequestInstance::Statistics().ActiveRequestCount, 0);
 }
 
+TEST_F(StartChain, DestroyingTheDispatcherAnswersEveryRequestInFlightOnce) {
+    servers.Login().Inject("status", sandbox::Fault::Hang());
+    Start({{"Logic/Game", R"(answers = {}
+                             function Note(text) answers[#answers + 1] = text end
+                             function Get() Host.Util.SetHttpGet(Host.Util.GameApi .. 'status', Note, Note) end
+                             Get() Get())"}});
+    Lua("Ploxa.SceneObject.Destroy(Ploxa.SceneObject.Find('Loom'))");
+    Step(3);
+    EXPECT_EQ(
+        Show("table.concat(answers, '; ')"),
+        "HTTP request cancelled: the dispatcher was destroyed; HTTP request cancelled: the dispatcher was destroyed");
+
+    // The dispatcher that takes its place serves what comes next.
+    servers.Login().ClearFaults();
+    Lua("answers = {} Get()");
+    ASSERT_TRUE(StepUntil([&] { return Show("#answers") == "1"; }));
+    Step(3);
+    EXPECT_EQ(Show("#answers, answers[1]:find('cancelled') == nil"), "1, true");
+}
+
 TEST_F(StartChain, TimersFollowRealTimeWhileTheGameStandsStill) {
     Start({});
     Lua("Ploxa.Time.TimeScale = 0; Host.TimerManager.AddLuaHandler(function(seconds) passed = (passed or 0) + seconds "
