@@ -40,7 +40,7 @@ void SyncAll(const std::string& folder) {
     close(descriptor);
 }
 
-std::string Quoted(std::string_view path) { return "'" + ReplaceAll(path, "'", "'\\''") + "'"; }
+std::string ShellQuoted(std::string_view path) { return "'" + ReplaceAll(path, "'", "'\\''") + "'"; }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ PowerCutDisk::PowerCutDisk(std::string folder, uint64_t bytes) : folder(std::mov
     const std::string image = Files::Combine(images, "0.img");
     Files::File(image, Files::File::Mode::Truncate).Close();
     fs::resize_file(image, bytes);
-    if (!Run("mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 " + Quoted(image))) return;
+    if (!Run("mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 " + ShellQuoted(image))) return;
     // What the folder held goes onto the new disk.
     const std::string before = this->folder + ".before-power-cut";
     fs::rename(this->folder, before);
@@ -82,7 +82,7 @@ void PowerCutDisk::CutPower() {
 }
 
 bool PowerCutDisk::Attach(const std::string& image) {
-    const auto attached = Run("losetup --find --show " + Quoted(image));
+    const auto attached = Run("losetup --find --show " + ShellQuoted(image));
     if (!attached) return false;
     if (mount(attached->c_str(), folder.c_str(), "ext4", 0, MountOptions) != 0) {
         Run("losetup --detach " + *attached);
