@@ -148,7 +148,7 @@ std::string_view Utf16Prefix(std::string_view text, size_t units) {
     return text;
 }
 
-std::string Quoted(std::string_view text, size_t units) {
+std::string QuotedForLog(std::string_view text, size_t units) {
     const std::string_view shown = Utf16Prefix(text, units);
     return fmt::format("{:?}{}", shown, shown.size() < text.size() ? "…" : "");
 }

@@ -35,7 +35,7 @@ size_t Utf16Length(std::string_view text);
 // The longest prefix of at most `units` UTF-16 units.
 std::string_view Utf16Prefix(std::string_view text, size_t units);
 // A text from outside, for a log line: quoted, with its control characters escaped, and cut after `units` UTF-16 units.
-std::string Quoted(std::string_view text, size_t units = 80);
+std::string QuotedForLog(std::string_view text, size_t units = 80);
 
 // By Unicode's classes and simple case mappings.
 bool IsWhiteSpace(char32_t c);

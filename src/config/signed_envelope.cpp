@@ -31,8 +31,9 @@ OpenSslPtr<EVP_PKEY, EVP_PKEY_free> Import(const ProductionNetworkConfig::Key& k
     const auto modulus = NumberOf(key.modulus);
     // Leading zeros do not count: they add no strength.
     if (BN_num_bytes(modulus.get()) < MinModulusBytes) {
-        throw InvalidDataException("签名密钥强度不足", fmt::format("keyId={} modulusBytes={} fewest={}", Quoted(key.id),
-                                                                   BN_num_bytes(modulus.get()), MinModulusBytes));
+        throw InvalidDataException("签名密钥强度不足",
+                                   fmt::format("keyId={} modulusBytes={} fewest={}", QuotedForLog(key.id),
+                                               BN_num_bytes(modulus.get()), MinModulusBytes));
     }
     const auto exponent = NumberOf(key.exponent);
 
@@ -70,16 +71,16 @@ std::string ProductionNetworkConfig::VerifyPayload(std::string_view wire, std::s
     const auto key = std::ranges::find(keys, envelope->keyId, &Key::id);
     if (key == keys.end() || key->id.empty()) {
         std::vector<std::string> trusted;
-        for (const Key& each : keys) trusted.push_back(Quoted(each.id));
-        throw InvalidDataException(
-            "未知签名密钥", fmt::format("keyId={} trusted=[{}]", Quoted(envelope->keyId), fmt::join(trusted, ", ")));
+        for (const Key& each : keys) trusted.push_back(QuotedForLog(each.id));
+        throw InvalidDataException("未知签名密钥", fmt::format("keyId={} trusted=[{}]", QuotedForLog(envelope->keyId),
+                                                               fmt::join(trusted, ", ")));
     }
 
     const Bytes payload = FromBase64(envelope->payload);
     const Bytes signature = FromBase64(envelope->signature);
     const ScopeExit forgetErrors(ERR_clear_error);
     if (!IsSignedBy(Import(*key).get(), payload, signature)) {
-        throw InvalidDataException("配置验签失败", "keyId=" + Quoted(key->id));
+        throw InvalidDataException("配置验签失败", "keyId=" + QuotedForLog(key->id));
     }
     return DecodeUtf8Strict(payload);
 }

@@ -56,14 +56,15 @@ Floor ConfiguredFloor(const ProductionNetworkConfig::Config& config, bool androi
 
 // What makes the document no release for this phone, or nothing.
 std::optional<std::string> Mismatch(const Json& catalog, std::string_view platform) {
-    if (platform != "Android" && platform != "iOS") return "the phone's platform is " + Quoted(platform);
+    if (platform != "Android" && platform != "iOS") return "the phone's platform is " + QuotedForLog(platform);
     const std::pair<const char*, std::string_view> texts[] = {{"kind", "ploxa6-resource-release"},
                                                               {"environment", "torvane-production"},
                                                               {"platform", platform},
                                                               {"profile", RunningProfile()}};
     for (const auto& [member, expected] : texts) {
         const std::string found = TextMember(catalog, member);
-        if (found != expected) return fmt::format("its {} is {}, not {}", member, Quoted(found), Quoted(expected));
+        if (found != expected)
+            return fmt::format("its {} is {}, not {}", member, QuotedForLog(found), QuotedForLog(expected));
     }
     if (const int64_t schema = IntegerMember(catalog, "schemaVersion"); schema != 1) {
         return fmt::format("its schemaVersion is {}, not 1", schema);
@@ -92,13 +93,13 @@ struct Path {
 std::optional<std::string> EntryMismatch(const Path& entry, const std::string& sha256, int64_t length,
                                          std::unordered_map<std::string, std::string>& seen) {
     const std::string& path = entry.text;
-    if (!entry.wellFormed) return "the path " + Quoted(path) + " is not a safe relative path";
+    if (!entry.wellFormed) return "the path " + QuotedForLog(path) + " is not a safe relative path";
     // Only a well-formed path, which holds no line break, is written as it stands.
     if (entry.reserved) return "it lists a name that the host keeps for its own: " + path;
-    if (!SignedResourceRelease::IsHash(sha256)) return "the sha256 of " + Quoted(path) + " is not 64 hex digits";
-    if (length < 0) return fmt::format("the length of {} is {}", Quoted(path), length);
+    if (!SignedResourceRelease::IsHash(sha256)) return "the sha256 of " + QuotedForLog(path) + " is not 64 hex digits";
+    if (length < 0) return fmt::format("the length of {} is {}", QuotedForLog(path), length);
     if (const auto [earlier, added] = seen.emplace(ToLower(path), path); !added) {
-        return fmt::format("the path {} is {} in other letters", Quoted(path), Quoted(earlier->second));
+        return fmt::format("the path {} is {} in other letters", QuotedForLog(path), QuotedForLog(earlier->second));
     }
     return std::nullopt;
 }
@@ -170,9 +171,9 @@ const std::string& SignedResourceRelease::FileHash(const std::string& path, uint
     if (found == files.end() || found->second.length != length) {
         throw InvalidDataException("Resource is absent from signed release or has a different length",
                                    found == files.end()
-                                       ? fmt::format("the release does not list {}", Quoted(path))
+                                       ? fmt::format("the release does not list {}", QuotedForLog(path))
                                        : fmt::format("{} has {} bytes in the manifest and {} in the release",
-                                                     Quoted(path), length, found->second.length));
+                                                     QuotedForLog(path), length, found->second.length));
     }
     return found->second.sha256;
 }
@@ -199,7 +200,7 @@ void SignedResourceRelease::CheckRollbackFloor() const {
     if (floor && sequence > *floor) return;
     throw InvalidDataException(
         "Resource rollback or conflicting signed sequence",
-        !floor ? fmt::format("the floor {} that this phone keeps as {} is damaged", Quoted(stored), preferenceKey)
+        !floor ? fmt::format("the floor {} that this phone keeps as {} is damaged", QuotedForLog(stored), preferenceKey)
         : sequence < *floor
             ? fmt::format("its sequence {} is below {}, which this phone has verified", sequence, *floor)
             : fmt::format("its sequence {} is that of another release, which this phone has verified", sequence));
