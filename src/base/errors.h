@@ -71,7 +71,13 @@ public:
 
 class IOException : public Exception {
 public:
-    using Exception::Exception;
+    explicit IOException(const std::string& message, int code = 0) : Exception(message), code(code) {}
+
+    // The system's error number, or 0 when the failure is not one of the system's.
+    int Code() const { return code; }
+
+private:
+    int code;
 };
 
 class CryptographicException : public Exception {

@@ -25,7 +25,7 @@ constexpr size_t TemporaryHexDigits = 16;
 constexpr size_t TemporaryNameLength = 1 + TemporaryHexDigits + 4;
 
 [[noreturn]] void Fail(std::string_view action, std::string_view path, int code = errno) {
-    throw IOException(fmt::format("Cannot {} '{}': {}", action, path, std::generic_category().message(code)));
+    throw IOException(fmt::format("Cannot {} '{}': {}", action, path, std::generic_category().message(code)), code);
 }
 
 // The system would stop reading at a NUL and so open another file than the one the caller checked.
@@ -47,6 +47,21 @@ void SyncFolderOf(std::string_view path) {
 }
 
 }  // namespace
+
+StorageFault StorageFaultOf(const std::exception& error) {
+    const auto* io = dynamic_cast<const IOException*>(&error);
+    switch (io ? io->Code() : 0) {
+        case ENOSPC:
+        case EDQUOT:
+            return StorageFault::Full;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return StorageFault::Unwritable;
+        default:
+            return StorageFault::Other;
+    }
+}
 
 std::string Combine(std::string_view folder, std::string_view name) {
     if (folder.empty()) return std::string(name);
@@ -129,7 +144,7 @@ void Replace(std::string_view path, ByteView content, Durability durability) {
         if (durability == Durability::Synced) file.Sync();
         file.Close();
     } catch (const IOException& error) {
-        throw IOException(ReplaceAll(error.what(), temporary, path));
+        throw IOException(ReplaceAll(error.what(), temporary, path), error.Code());
     }
     Move(temporary, path);
     moved = true;

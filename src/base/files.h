@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <string>
@@ -17,6 +18,12 @@ inline constexpr uint64_t NoLimit = std::numeric_limits<uint64_t>::max();
 
 // Whether a write reaches the disk before it returns. Files that decide trust or hold a player's data are synced.
 enum class Durability { Synced, Cached };
+
+// What kept the storage from doing what was asked, as far as the player can act on it: free space, or give the app the
+// right to write (a folder of another owner, a read-only disk).
+enum class StorageFault { Other, Full, Unwritable };
+// Of an IOException raised here; any other error is `Other`.
+StorageFault StorageFaultOf(const std::exception& error);
 
 // `folder` and `name` with exactly one separator between them.
 std::string Combine(std::string_view folder, std::string_view name);

@@ -1,5 +1,6 @@
 #include "boot/client.h"
 
+#include "base/files.h"
 #include "base/log.h"
 #include "boot/game_manager.h"
 #include "chat/sqlite_manager.h"
@@ -59,6 +60,7 @@ void BindPanels() {
     }
 }
 
+// The preferences are read on first use, and a file that cannot be read raises at every use until it can.
 void ResetLocalPackagePreferences() {
     Preferences::SetInt("PelvoLocalPackageMode", 0);
     Preferences::SetInt("PelvoLocalPackageResourcesReady", 0);
@@ -67,15 +69,44 @@ void ResetLocalPackagePreferences() {
     Log::Guard(Preferences::Save);
 }
 
+// What the player reads when the preferences cannot be read.
+const char* UnreadablePreferencesText(const std::exception& error) {
+    return Files::StorageFaultOf(error) == Files::StorageFault::Unwritable
+               ? "无法读取手机存储中的游戏设置。请检查应用的存储权限后点击重试。"
+               : "无法读取手机存储中的游戏设置，请点击重试。";
+}
+
 }  // namespace
 
 void Client::Start() {
     PresentFullScreen();
     Log::Info("[Startup] Client.Start begin");
-    ResetLocalPackagePreferences();
+    const bool preferencesRead = TryResetPreferences();
     Log::Info("[Startup] Deferring resources until local-package or production hot-update preparation");
     BindPanels();
+    preferencesRead ? StartHost() : OfferPreferencesRetry();
+}
 
+bool Client::TryResetPreferences() {
+    try {
+        ResetLocalPackagePreferences();
+        return true;
+    } catch (const std::exception& error) {
+        Log::Error(std::string("[Startup] The preferences cannot be read: ") + error.what());
+        unreadablePreferences = UnreadablePreferencesText(error);
+        return false;
+    }
+}
+
+// Nothing starts without the preferences: the start would stop later at one of their uses, where no panel says why.
+void Client::OfferPreferencesRetry() {
+    UpdateTip::TipNet(unreadablePreferences, [self = Ref(this)] {
+        if (!self) return;
+        self->TryResetPreferences() ? self->StartHost() : self->OfferPreferencesRetry();
+    });
+}
+
+void Client::StartHost() {
     SceneObject& android = SceneObject::Create(std::string(AndroidManager::ObjectName));
     android.AddComponent<AndroidManager>();
     android.AddComponent<CilckEventHelper>();

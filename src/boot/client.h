@@ -13,6 +13,12 @@ public:
 
 private:
     void Start() override;
+    // Until the preferences can be read, a dialog says why and offers a retry, and nothing else starts.
+    bool TryResetPreferences();
+    void OfferPreferencesRetry();
+    void StartHost();
+
+    const char* unreadablePreferences = "";
     void OnApplicationFocus(bool focused) override;
     void OnApplicationPause(bool paused) override;
 };

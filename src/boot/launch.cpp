@@ -53,13 +53,16 @@ bool OpenDevices(bool headless) {
 }
 
 // A process that died while it replaced a file left the copy beside it. Nothing writes yet, so none is in use.
+// Where the disk is full or may not be written, the start goes on, so that a panel can say so.
 void DeleteLeftTemporaries() {
     const std::string persistent = Application::PersistentDataPath();
-    std::vector<std::string> folders = {persistent};
-    if (std::string data = Util::DataPath(); !data.starts_with(Files::Combine(persistent, ""))) {
-        folders.push_back(std::move(data));
-    }
-    for (const std::string& folder : folders) Log::Guard([&] { Files::DeleteTemporaries(folder); });
+    Log::Guard([&] { Files::DeleteTemporaries(persistent); });
+    Log::Guard([&] {
+        // A phone's data path lies in the persistent folder, and asking for it makes its folders.
+        if (std::string data = Util::DataPath(); !data.starts_with(Files::Combine(persistent, ""))) {
+            Files::DeleteTemporaries(data);
+        }
+    });
 }
 
 }  // namespace

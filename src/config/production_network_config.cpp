@@ -170,8 +170,12 @@ void ProductionNetworkConfig::ShowPrompt() {
     Log::Error("[NewProduction] 无有效配置，等待下次读取；不会回落测试服");
     Loading::SetTitleAndProgress("正式服配置暂不可用，请点击重试", 0);
     startupPromptVisible = true;
-    const char* text = couldNotSave ? "手机存储空间不足，无法保存正式服配置。请清理空间后点击重试；不会连接测试服。"
-                                    : "暂时无法取得有效的正式服配置。请检查网络后点击重试；不会连接测试服。";
+    const char* text = "暂时无法取得有效的正式服配置。请检查网络后点击重试；不会连接测试服。";
+    if (couldNotSave == Files::StorageFault::Unwritable) {
+        text = "手机存储无法写入，无法保存正式服配置。请检查应用的存储权限后点击重试；不会连接测试服。";
+    } else if (couldNotSave) {
+        text = "手机存储空间不足，无法保存正式服配置。请清理空间后点击重试；不会连接测试服。";
+    }
     UpdateTip::TipNet(text, [self = Ref(*this)] {
         if (self) self->retryRequested = true;
     });
@@ -244,7 +248,7 @@ Routine ProductionNetworkConfig::RefreshRemote() {
 bool ProductionNetworkConfig::Adopt(ByteView body) {
     const State& state = Slot<State>();
     const char* stage = "signature";
-    couldNotSave = false;
+    couldNotSave.reset();
     try {
         const std::string wire = DecodeUtf8Strict(body);
         const std::string json = Verify(wire, bootstrap);
@@ -271,7 +275,7 @@ bool ProductionNetworkConfig::Adopt(ByteView body) {
         Accept(c, json);
         return true;
     } catch (const std::exception& error) {
-        couldNotSave = std::string_view(stage) == "persist";
+        if (std::string_view(stage) == "persist") couldNotSave = Files::StorageFaultOf(error);
         Log::Error(fmt::format("[NewProduction] 配置拒绝，保留上次版本: stage={} type={}\n{}", stage, KindOf(error),
                                torvane::Describe(error)));
         LogReason(fmt::format("[NewProduction] 配置拒绝原因: stage={}", stage), error);

@@ -13,6 +13,7 @@
 
 #include "base/action.h"
 #include "base/bytes.h"
+#include "base/files.h"
 #include "base/url.h"
 #include "engine/scene/component.h"
 
@@ -126,7 +127,8 @@ private:
     int cacheSlot = -1;  // the cache file that holds it
     bool retryRequested = false;
     bool startupPromptVisible = false;
-    bool couldNotSave = false;  // the last envelope was sound, but the disk would not take it
+    // Why the disk would not take the last envelope, which was sound; nothing when it was not that.
+    std::optional<Files::StorageFault> couldNotSave;
 };
 
 }  // namespace torvane

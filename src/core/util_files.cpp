@@ -19,6 +19,16 @@ std::string MadeFolder(std::string_view root, std::string_view name) {
     return folder + "/";
 }
 
+// The resource root is asked for at every turn, also before anything can tell the player that the disk is full or may
+// not be written. So a folder that cannot be made is left to fail the first write into it, whose caller reports it.
+std::string ResourceRoot(std::string_view root, std::string_view name) {
+    try {
+        return MadeFolder(root, name);
+    } catch (const IOException&) {
+        return Files::Combine(root, name) + "/";
+    }
+}
+
 bool IsOrdinaryFolder(std::string_view path) {
     while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
     struct stat status;
@@ -36,9 +46,10 @@ std::string DataPath() {
 std::string GetResourceDataPath(RuntimePlatform platform, bool mobile, std::string_view persistentRoot,
                                 std::string_view streamingRoot) {
     if (platform == RuntimePlatform::IPhone) {
-        return MadeFolder(persistentRoot, mobile ? "ploxa6/electronic/ios" : "ploxa6/ios");
+        return ResourceRoot(persistentRoot, mobile ? "ploxa6/electronic/ios" : "ploxa6/ios");
     }
-    if (platform == RuntimePlatform::Android && mobile) return MadeFolder(persistentRoot, "ploxa6/electronic/android");
+    if (platform == RuntimePlatform::Android && mobile)
+        return ResourceRoot(persistentRoot, "ploxa6/electronic/android");
     return std::string(mobile ? persistentRoot : streamingRoot) + "/";
 }
 

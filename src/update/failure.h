@@ -24,6 +24,13 @@ inline constexpr std::string_view WrongTargetAtCommit = "资源平台校验失�
 inline constexpr std::string_view CannotCommit = "正式服资源验证或保存失败，请点击重试。";
 inline constexpr std::string_view WrongTargetAtFinish = "资源平台校验失败，已停止启动游戏。";
 inline constexpr std::string_view CannotSave = "资源下载或保存失败，请检查网络和可用空间后重试。";
+// In the place of another when the storage is the cause, as the configuration's prompt says it.
+inline constexpr std::string_view StorageFull = "手机存储空间不足，无法更新正式服资源。请清理空间后点击重试。";
+inline constexpr std::string_view StorageUnwritable =
+    "手机存储无法写入，无法更新正式服资源。请检查应用的存储权限后点击重试。";
+
+// `message`, or the storage's own where `error` is a full or unwritable disk.
+std::string_view NamingTheStorage(std::string_view message, const std::exception& error);
 }  // namespace Messages
 
 class UpdateFailure : public Exception {

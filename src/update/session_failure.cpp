@@ -1,4 +1,5 @@
 // What becomes of a run that cannot go on: the offline start, the search for a newer release, or an offer to retry.
+#include "base/files.h"
 #include "base/log.h"
 #include "engine/scene/engine.h"
 #include "ui/tips.h"
@@ -8,6 +9,18 @@
 #include "update/update_session.h"
 
 namespace torvane::DirectHotUpdateManager {
+
+std::string_view Messages::NamingTheStorage(std::string_view message, const std::exception& error) {
+    switch (Files::StorageFaultOf(error)) {
+        case Files::StorageFault::Full:
+            return StorageFull;
+        case Files::StorageFault::Unwritable:
+            return StorageUnwritable;
+        case Files::StorageFault::Other:
+            break;
+    }
+    return message;
+}
 
 // The committed release, to start from instead. A recovery run has none: it is only there to find a newer one.
 BoundRelease UpdateSession::HandleManifestFailure(const ManifestFailure& failure) const {

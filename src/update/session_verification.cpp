@@ -51,7 +51,7 @@ void UpdateSession::InvalidateForUpdate(const Manifest& newer) const {
         RecordPlacements(newer);
         ProductionResourceCache::Invalidate(Util::DataPath());
     } catch (const IOException& error) {
-        throw UpdateFailure(Messages::CannotPrepare, error.what());
+        throw UpdateFailure(Messages::NamingTheStorage(Messages::CannotPrepare, error), error.what());
     }
 }
 
@@ -101,7 +101,8 @@ void UpdateSession::TakeSnapshot(bool commit) {
         Slot<Sessions>().verifiedLua = std::move(snapshot);
     } catch (const std::exception& error) {
         // The kind is what the release's log has always said; the message says which file was refused and why.
-        throw UpdateFailure(Messages::CannotCommit, KindOf(error) + ": " + error.what());
+        throw UpdateFailure(Messages::NamingTheStorage(Messages::CannotCommit, error),
+                            KindOf(error) + ": " + error.what());
     }
 }
 

@@ -95,6 +95,17 @@ TEST_F(ProductionNetworkConfigTest, AConfigurationThatCannotBeSavedBlamesTheSpac
     EXPECT_EQ(Network::SnapshotJson(), configuration.dump());
 }
 
+// Space the player could free would not help there.
+TEST_F(ProductionNetworkConfigTest, AConfigurationThatCannotBeSavedOnAReadOnlyDiskAsksForTheRightToWrite) {
+    const SmallDisk disk(folder / "data", 1 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "only root can mount a small disk";
+    log.AllowErrors("stage=persist type=IOException");
+    servers.PublishConfiguration(Revision(3));
+    disk.MakeReadOnly();
+    EXPECT_FALSE(Start());
+    EXPECT_THAT(*UpdateTip::Message(), ::testing::StartsWith("手机存储无法写入"));
+}
+
 TEST_F(ProductionNetworkConfigTest, FetchedConfigurationIsPublishedAndCarriesAnOfflineStart) {
     const Json configuration = Revision(3);
     servers.PublishConfiguration(configuration);
