@@ -84,6 +84,9 @@ void HttpExchange::SetTrust() {
     // Stays on with a hook too: without it libcurl ignores the hook's refusal.
     Set(CURLOPT_SSL_VERIFYPEER, 1L);
     Set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    // The name is checked in `PrepareTls`, in the spelling that is connected to: libcurl's own check would take
+    // "192.88.99.1." for a name and refuse the address that the certificate names.
+    Set(CURLOPT_SSL_VERIFYHOST, 0L);
     // With the bundle as their only source, libcurl loads the roots once instead of for every connection.
     Set(CURLOPT_CAPATH, none);
     Set(CURLOPT_SSL_CTX_DATA, this);
@@ -100,7 +103,6 @@ void HttpExchange::SetTrust() {
 
     hook = [handler](ByteView der, const auto&) { return handler->ValidateCertificate(der); };
     Set(CURLOPT_CAINFO, none);
-    Set(CURLOPT_SSL_VERIFYHOST, 0L);
     // A pooled connection or a resumed session would skip the hook, or lend its verdict to another request.
     Set(CURLOPT_FRESH_CONNECT, 1L);
     Set(CURLOPT_FORBID_REUSE, 1L);

@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+#include "base/url.h"
+
 namespace torvane {
 namespace {
 
@@ -21,8 +23,9 @@ void RequireModernTls(ssl_ctx_st* context) {
 }
 
 void RequireHostInAltName(ssl_ctx_st* context, std::string_view host) {
-    if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
-    const std::string name(host);
+    // The certificate is held to the server that the connection reaches: "odd.test." is odd.test, "0x7f.1" 127.0.0.1.
+    std::string name = ConnectedHost(host);
+    if (name.starts_with('[') && name.ends_with(']')) name = name.substr(1, name.size() - 2);
     X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
     X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT | X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     // An address is never matched as a name, nor a name as an address.

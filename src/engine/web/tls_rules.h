@@ -12,8 +12,9 @@ namespace torvane {
 // Call it on a fresh context, before a connection is made from it.
 void RequireModernTls(ssl_ctx_st* context);
 
-// Ordinary validation then also demands that the certificate name `host` (a name, or an IP address with or without
-// brackets) in its subjectAltName. The subject's common name counts for nothing.
+// Ordinary validation then also demands that the certificate name `host` (a URL's host: a name, or an IP address with
+// or without brackets), in the spelling that a connection reaches, in its subjectAltName. The subject's common name
+// counts for nothing.
 void RequireHostInAltName(ssl_ctx_st* context, std::string_view host);
 
 // Whether a server's key is as strong as the security level of the connection asks for.

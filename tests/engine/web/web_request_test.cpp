@@ -318,6 +318,21 @@ TEST_F(WebRequestTest, NoRequestAcceptsANameOutsideTheAltNameAnOldProtocolOrAWea
     }
 }
 
+// A fully qualified spelling reaches the same server, so the certificate is held to the name the connection uses.
+TEST_F(WebRequestTest, TrailingDotNamesTheSameServerForTheCertificate) {
+    const auto authority = servers.Keys().Authority();
+    for (const std::string host : {"odd.test", "192.88.99.1"}) {
+        const TlsTestServer server({sandbox::IssueCertificate(sandbox::CertificateRequest::ForHost(host),
+                                                              servers.Keys().Key("odd"), &authority)});
+        servers.Map(host, 443, server.Port());
+        servers.Attach();
+        auto plain = Get("https://" + host + "./");
+        EXPECT_TRUE(plain.Succeeded()) << host << " " << plain.Error();
+        EXPECT_TRUE(GetJudged("https://" + host + "./", std::make_shared<Verdict>(true)).Succeeded()) << host;
+        EXPECT_EQ(server.Handshakes(), 2) << host;
+    }
+}
+
 TEST(NetworkSettingsTest, MappingLeadsToLoopbackOnly) {
     const NetworkSettings mapped{.connectTo = {ConnectMapping::Parse("Game.Test:2000:127.0.0.1:4000")}};
     EXPECT_EQ(mapped.Route("game.test", 2000), (Destination{"127.0.0.1", 4000}));
