@@ -122,7 +122,10 @@ private:
         }
         stream.auto_fragment(false);
         stream.control_callback([this](websocket::frame_type type, auto) {
-            shared.Note([&](auto& record) { record.pings += type == websocket::frame_type::ping; });
+            shared.Note([&](auto& record) {
+                record.pings += type == websocket::frame_type::ping;
+                record.pongs += type == websocket::frame_type::pong;
+            });
         });
         stream.async_accept(asio::buffer(head), Then(&Session::OnOpen));
     }

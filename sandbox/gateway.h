@@ -31,6 +31,7 @@ public:
         int requests = 0;        // opening requests
         int secureRequests = 0;  // those that came over TLS
         int pings = 0;
+        int pongs = 0;                     // answers to pings sent with `SendRaw`
         std::vector<std::string> tunnels;  // the head of each CONNECT
         std::vector<Packet> packets;       // only after `KeepPackets`
     };

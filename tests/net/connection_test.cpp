@@ -300,17 +300,37 @@ TEST_F(ConnectionTest, LargePacketsWaitInTheNetworkWhileTheScriptsAreBusyAndNone
     EXPECT_EQ(gateway.Seen().open, 1);
 }
 
-TEST_F(ConnectionTest, AFrameThatTricklesInEndsTheConnection) {
+TEST_F(ConnectionTest, ALargePacketOnASlowLineArrivesAndATrickleEndsTheConnection) {
+    // Fragments of three seconds' worth each, one for every three seconds of the clock. A ping follows each, and its
+    // answer shows that the client has read the fragment before the clock moves on.
+    constexpr int Seconds = 3;
+    const auto SendSlowly = [&](const Bytes& packet, size_t bytesPerSecond) {
+        const size_t piece = Seconds * bytesPerSecond;
+        for (size_t offset = 0; offset < packet.size(); offset += piece) {
+            const size_t size = std::min(piece, packet.size() - offset);
+            Bytes fragment = {static_cast<uint8_t>((offset + size == packet.size() ? 0x80 : 0) | (offset ? 0 : 2))};
+            const int lengthBytes = size < 126 ? 0 : size < 65536 ? 2 : 8;
+            fragment.push_back(static_cast<uint8_t>(lengthBytes == 0 ? size : lengthBytes == 2 ? 126 : 127));
+            for (int i = lengthBytes - 1; i >= 0; --i) fragment.push_back(static_cast<uint8_t>(size >> (8 * i)));
+            fragment.insert(fragment.end(), packet.begin() + offset, packet.begin() + offset + size);
+            fragment.insert(fragment.end(), {0x89, 0x00});
+            const int pongs = gateway.Seen().pongs;
+            gateway.SendRaw(std::move(fragment));
+            if (!StepUntil([&] { return gateway.Seen().pongs > pongs || gateway.Seen().open == 0; })) return;
+            std::this_thread::sleep_for(150ms);  // for the client's own tick to see the clock as it stands
+            Step(1, Seconds);
+        }
+    };
     Connect();
-    const Bytes frame = Packet{.requestId = 3, .body = "0123456789"}.Encode();
-    gateway.SendRaw({0x82, static_cast<uint8_t>(frame.size()), frame[0]});
-    for (size_t i = 1; i < 6; ++i) {
-        std::this_thread::sleep_for(150ms);  // for the byte to arrive before the clock moves on
-        Step(1, 5);
-        gateway.SendRaw({frame[i]});
-    }
+    const Bytes large = Packet{.requestId = 3, .body = std::string(1'500'000, 'y')}.Encode();
+    SendSlowly(large, 50'000);
+    EXPECT_EQ(Events(1), "3:yyyyyyyyyyyy");
+
+    SendSlowly(Packet{.requestId = 4, .body = std::string(10'000, 'z')}.Encode(), 100);
     EXPECT_EQ(Events(1), "exception_off_line");
-    EXPECT_EQ(log.TakeErrors("------------WebSocket error occurred: A message did not arrive whole in time"), 1);
+    EXPECT_EQ(log.TakeErrors("------------WebSocket error occurred: A message arrived too slowly: less than 1024 "
+                             "bytes a second for 20 seconds"),
+              1);
 }
 
 TEST_F(ConnectionTest, ConnectionsOpenFloodAndCloseUntilTheHostQuits) {

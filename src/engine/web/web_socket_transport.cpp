@@ -12,6 +12,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 
 #include "engine/web/message_size_watch.h"
 #include "engine/web/socket_stream.h"
@@ -87,7 +88,7 @@ public:
         if (!readStopped || readingPaused || phase != Phase::Open) return;
         readStopped = false;
         heard = true;
-        midwaySince = -1;
+        window.reset();
         ReadMore();
     }
 
@@ -219,7 +220,8 @@ private:
         stream.next_layer().onReceived = [this](ByteView bytes) {
             const bool midway = sizes.Midway();
             sizes.Feed(bytes);
-            if (!midway && sizes.Midway()) midwaySince = clock();
+            if (!midway && sizes.Midway()) window = Window{clock(), receivedBytes};
+            receivedBytes += bytes.size();
             heard = true;
         };
         // A ping that waits behind a long upload is not late while the upload moves.
@@ -258,6 +260,8 @@ private:
 
     void OnRead(size_t size) {
         received += size;
+        // Judged as the bytes come too, and not only at the next tick, which may be a while after a span has ended.
+        if (sizes.Midway() && !KeepsUp(clock())) return;
         if (stream.is_message_done()) {
             inbox.resize(std::exchange(received, 0));
             if (stream.got_binary()) Notify(handlers.onBinary, std::exchange(inbox, {}));
@@ -288,15 +292,11 @@ private:
         if (phase == Phase::Open && readStopped) {
             // The silence is ours.
             heard = true;
-            midwaySince = -1;
+            window.reset();
         } else if (phase == Phase::Open && sizes.Midway()) {
-            if (midwaySince < 0) midwaySince = now;
-            // Bytes that trickle in would keep the connection alive for ever.
-            if (now - midwaySince >= options.pingInterval + options.pongTimeout) {
-                return Fail("A message did not arrive whole in time");
-            }
+            if (!KeepsUp(now)) return;
         } else {
-            midwaySince = -1;
+            window.reset();
         }
         if (phase == Phase::Open && std::exchange(heard, false)) {
             awaitingPong = false;
@@ -313,6 +313,22 @@ private:
         }
         ticker.expires_after(TickInterval);
         ticker.async_wait(Then(&Connection::Tick));
+    }
+
+    // Bytes that trickle in would keep a message alive for ever, while a large one on a slow line takes as long as it
+    // takes: what counts is how much came over each span. False once it has ended the connection.
+    bool KeepsUp(double now) {
+        if (!window) window = Window{now, receivedBytes};
+        const double span = options.pingInterval + options.pongTimeout;
+        if (now - window->start < span) return true;
+        if (static_cast<double>(receivedBytes - window->bytes) < options.minimumBytesPerSecond * span) {
+            Fail("A message arrived too slowly: less than " +
+                 std::to_string(static_cast<int64_t>(options.minimumBytesPerSecond)) + " bytes a second for " +
+                 std::to_string(static_cast<int64_t>(span)) + " seconds");
+            return false;
+        }
+        window = Window{now, receivedBytes};
+        return true;
     }
 
     std::string Authority() const { return route.host + ":" + std::to_string(route.port); }
@@ -343,7 +359,12 @@ private:
     bool awaitingPong = false;
     bool pingIsQueued = false;
     bool readStopped = false;  // no read is pending, because `readingPaused` said so
-    double midwaySince = -1;   // when the frame or message that has begun began
+    uint64_t receivedBytes = 0;
+    struct Window {
+        double start;
+        uint64_t bytes;  // `receivedBytes` then
+    };
+    std::optional<Window> window;  // of the frame or message that has begun
 };
 
 WebSocket::~WebSocket() {

@@ -21,9 +21,11 @@ struct WebSocketOptions {
     // In seconds of the engine's clock.
     double handshakeTimeout = 20;  // from the start until the socket is open
     double pingInterval = 10;      // the silence after which the peer is pinged
-    double pongTimeout = 10;       // the further silence after which it counts as dead; a message that has not
-                                   // arrived whole within both is dead too
+    double pongTimeout = 10;       // the further silence after which it counts as dead
     double closeTimeout = 5;       // for the last sends and the closing handshake
+    // While a message arrives, at least this much must come over each span of both time-outs; it may take as long as
+    // it keeps up.
+    double minimumBytesPerSecond = 1024;
 };
 
 struct WebSocketError {
