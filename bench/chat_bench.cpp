@@ -94,7 +94,113 @@ double MicrosecondsToFilter(size_t wordCount, const std::string& text) {
     return best * 1e6;
 }
 
+// User 5 and player 9 take turns. Every message has been read.
+std::string ConversationRows(int first, int count) {
+    Json rows = Json::array();
+    for (int i = first; i < first + count; ++i) {
+        const int sender = i % 2 ? 9 : 5;
+        rows.push_back({{"uid", 5},
+                        {"message", fmt::format("今晚一起打牌吗? 第{}局, 老地方见。", i)},
+                        {"sayTime", 1'700'000'000 + i},
+                        {"messageType", 1},
+                        {"contentType", 0},
+                        {"isRead", 1},
+                        {"messageUid", 10'000'000 + i},
+                        {"fromPlayerUid", sender},
+                        {"fromPlayerIcon", fmt::format("https://cdn.example.com/avatar/{}.jpg", sender)},
+                        {"fromPlayerName", sender == 9 ? "玩家九" : "我"},
+                        {"fromGroupUid", 0},
+                        {"toUid", sender == 9 ? 5 : 9},
+                        {"key", fmt::format("51{}{}", 10'000'000 + i, sender)},
+                        {"fromLeagueUid", 0},
+                        {"toGroupUid", 0}});
+    }
+    return ToJsonText(rows);
+}
+
+// SQLite's own cost of the store's query for the newest page: compiled, as the store compiles each request, and run,
+// with every field of its rows read.
+double MicrosecondsOfNewestPageByHand(sqlite3* database) {
+    constexpr const char* Partner = "(CASE WHEN messageType = 1 THEN fromPlayerUid ELSE fromGroupUid END)";
+    const std::string sql = fmt::format(
+        "SELECT * FROM chat WHERE uid = 5 AND messageType = 1 AND {0} = 9 UNION ALL SELECT * FROM chat WHERE uid = 5 "
+        "AND messageType = 1 AND toUid = 9 AND {0} IS NOT 9 ORDER BY sayTime DESC, messageUid DESC LIMIT 20 OFFSET 0",
+        Partner);
+    double best = 1e9;
+    for (int round = 0; round < 200; ++round) {
+        size_t bytes = 0;
+        best = std::min(best, SecondsOf([&] {
+                            sqlite3_stmt* page = nullptr;
+                            sqlite3_prepare_v2(database, sql.c_str(), -1, &page, nullptr);
+                            while (sqlite3_step(page) == SQLITE_ROW) {
+                                for (int field = 0; field < sqlite3_column_count(page); ++field) {
+                                    if (sqlite3_column_type(page, field) == SQLITE_TEXT) {
+                                        bytes += sqlite3_column_bytes(page, field);
+                                    } else {
+                                        bytes += sqlite3_column_int64(page, field) != 0;
+                                    }
+                                }
+                            }
+                            sqlite3_finalize(page);
+                        }));
+        if (bytes == 0) throw Exception("The page is empty");
+    }
+    return best * 1e6;
+}
+
 }  // namespace
+
+// A page of one conversation, and marking it read, as its history grows a hundredfold.
+TORVANE_BENCH(ChatPages) {
+    const BenchEngine engine;
+    SQLiteManager& store = SQLiteManager::Instance();
+    store.Start();
+    const std::string path = engine.Folder() + "/data/data.db";
+    sqlite3* plain = nullptr;
+    sqlite3_open(path.c_str(), &plain);
+
+    struct Costs {
+        double page = 1e9;
+        double marking = 1e9;
+    };
+    const auto measure = [&](int rows) {
+        Costs best;
+        for (int round = 0; round < 200; ++round) {
+            best.page = std::min(best.page, SecondsOf([&] { store.SelectChat("5|1|9|0|20|0"); }) * 1e6);
+            // Twenty new messages from the partner, which the player then sees.
+            sqlite3_exec(
+                plain, fmt::format("UPDATE chat SET isRead = 0 WHERE messageUid > {}", 10'000'000 + rows - 20).c_str(),
+                nullptr, nullptr, nullptr);
+            best.marking = std::min(best.marking, SecondsOf([&] { store.UpdateChatRead("5|1|9|-1"); }) * 1e6);
+        }
+        if (store.Select("SELECT count(*) AS n FROM chat WHERE isRead = 0") != R"([{"n":"0"}])") {
+            throw Exception("A message stayed unread");
+        }
+        return best;
+    };
+
+    constexpr int Few = 1'000, Many = 100'000;
+    store.InsertChats(ConversationRows(1, Few));
+    const Costs few = measure(Few);
+    for (int first = Few + 1; first <= Many; first += 10'000)
+        store.InsertChats(ConversationRows(first, std::min(10'000, Many + 1 - first)));
+    if (store.Select("SELECT count(*) AS n FROM chat") != R"([{"n":"100000"}])") throw Exception("Rows are missing");
+    const Costs many = measure(Many);
+    Report("newest chat page, 100,000 rows / 1,000", many.page, few.page, "us", AtMost(3));
+    Report("newest chat page of 100,000 / SQLite's own query", many.page, MicrosecondsOfNewestPageByHand(plain), "us",
+           AtMost(4));
+    Report("marking a conversation read, 100,000 rows / 1,000", many.marking, few.marking, "us", AtMost(3));
+
+    const auto megabytes = [&] {
+        sqlite3_exec(plain, "VACUUM", nullptr, nullptr, nullptr);
+        return static_cast<double>(Files::Length(path)) / (1 << 20);
+    };
+    const double indexed = megabytes();
+    sqlite3_exec(plain, "DROP INDEX chat_partner_time; DROP INDEX chat_receiver_time; DROP INDEX chat_unread", nullptr,
+                 nullptr, nullptr);
+    Report("chat file of 100,000 rows / without the page indexes", indexed, megabytes(), "MB", AtMost(1.25));
+    sqlite3_close(plain);
+}
 
 TORVANE_BENCH(ChatStore) {
     const BenchEngine engine;

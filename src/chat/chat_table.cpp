@@ -29,6 +29,9 @@ constexpr BaseTable::Column Columns[] = {
     {"toGroupUid"},
 };
 
+// The partner's column, as one expression for every kind of conversation, so that one index serves them all.
+constexpr std::string_view PartnerExpression = "(CASE WHEN messageType = 1 THEN fromPlayerUid ELSE fromGroupUid END)";
+
 // {0} is the partner's column. The entry changes only if it shows this message and no newer one has come.
 constexpr std::string_view EditPreview = R"(
     UPDATE chatnews SET content = @p0, contentType = @p1
@@ -76,6 +79,24 @@ ChatTable::ChatTable(SQLiteHelper& helper) : BaseTable(helper, "chat", Columns) 
     if (exists && !current &&
         helper.ExecuteBound({"ALTER TABLE chat ADD COLUMN toGroupUid INTEGER"}) == SQLiteHelper::Failed) {
         throw InvalidOperationException("Chat history schema upgrade failed.");
+    }
+}
+
+// A page of a conversation, or marking it read, costs what it finds rather than the whole history. A page reads the
+// two sides of the conversation from the first two indexes in order and merges them; the third holds only the unread
+// messages. They add no column and no constraint, so a file that was made before them only gains them.
+void ChatTable::CreateIndexes() {
+    const std::string indexes[] = {
+        fmt::format("CREATE INDEX IF NOT EXISTS chat_partner_time ON chat(uid, messageType, {}, sayTime)",
+                    PartnerExpression),
+        "CREATE INDEX IF NOT EXISTS chat_receiver_time ON chat(uid, messageType, toUid, sayTime)",
+        "CREATE INDEX IF NOT EXISTS chat_unread ON chat(uid, messageType) WHERE isRead = 0",
+    };
+    try {
+        for (const std::string& index : indexes) SQHelper.ExecuteQuery(index);
+    } catch (const SQLiteException& error) {
+        // A table of an older kind may lack their columns. It is read as before, only more slowly.
+        Log::Warning(std::string("Chat history indexes were not created: ") + error.what());
     }
 }
 
@@ -149,7 +170,7 @@ std::optional<std::string> ChatTable::SelectValues(std::string_view msg) {
     const Paging paging(request, 3);
     const int64_t group = request.Id(6);
 
-    std::string condition = conversation.Condition();
+    std::string condition;
     if (group > 0) {
         condition +=
             fmt::format(" AND (fromGroupUid IN ({},0,-1) OR fromGroupUid IS NULL OR fromGroupUid = '')", group);
@@ -164,7 +185,14 @@ std::optional<std::string> ChatTable::SelectValues(std::string_view msg) {
                          ? fmt::format(" AND (toGroupUid IS NULL OR toGroupUid IN (0,-1,{}))", group)
                          : fmt::format(" AND (toGroupUid IS NULL OR toGroupUid = {})", target);
     }
-    return SelectWhere(condition + " ORDER BY sayTime DESC, messageUid DESC" + paging.Clause());
+    // Those that name the partner as the sender or group, and those that name it only as the receiver: each message
+    // once, and both sides read in order from their index.
+    const std::string conversationIs =
+        fmt::format("uid = {} AND messageType = {} AND ", conversation.uid, conversation.type);
+    return SelectWhere(
+        fmt::format("{0}{1} = {2}{3} UNION ALL SELECT * FROM chat WHERE {0}toUid = {2} AND {1} IS NOT {2}{3}"
+                    " ORDER BY sayTime DESC, messageUid DESC{4}",
+                    conversationIs, PartnerExpression, conversation.partner, condition, paging.Clause()));
 }
 
 }  // namespace torvane

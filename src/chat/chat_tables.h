@@ -15,6 +15,8 @@ class ChatTable : public BaseTable {
 public:
     // Upgrades the table of an older file. InvalidOperationException when that fails.
     explicit ChatTable(SQLiteHelper& helper);
+    // Adds the indexes that the file lacks, once the table is there.
+    void CreateIndexes();
 
     bool TryInsertValue(std::string_view msg) { return InsterValue(msg) > 0; }
     // Adds the private messages that are not there yet. False, with nothing written, if one of them is unsound.

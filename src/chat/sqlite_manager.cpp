@@ -38,6 +38,7 @@ struct SQLiteManager::Store {
         chat.CreateTable();
         news.CreateTable();
         system.CreateTable();
+        chat.CreateIndexes();
     }
 
     SQLiteHelper sqlite;

@@ -257,6 +257,26 @@ TEST_F(ChatStore, AConversationIsPagedNewestFirst) {
     EXPECT_EQ(Show("S:Select('SELECT 1')"), "");
 }
 
+// The partner may be named as the sender or group, as the receiver, or as both.
+TEST_F(ChatStore, APageHoldsEachMessageOnceWhicheverSideNamesThePartner) {
+    StartWith(R"(INSERT INTO chat(uid, messageType, messageUid, sayTime, fromPlayerUid, fromGroupUid, toUid) VALUES
+                 (5,1,1,10,9,NULL,9), (5,1,2,20,NULL,9,9), (5,1,3,30,9,NULL,NULL), (5,1,4,30,5,NULL,9),
+                 (5,2,5,40,9,NULL,9), (5,2,6,50,NULL,9,9), (5,2,7,60,9,9,NULL))");
+    ExpectSelected("SelectChat", "messageUid",
+                   {{"5|1|9|0|0|0", "4 3 2 1"}, {"5|1|9|0|2|1", "3 2"}, {"5|2|9|0|0|0", "7 6 5"}});
+}
+
+// A file of an older version gains the indexes that spare a page of it reading the whole history.
+TEST_F(ChatStore, AnOlderFileGainsTheIndexesOfItsPagesAndKeepsItsRows) {
+    Lua("S:Start()");
+    Sql("DROP INDEX chat_partner_time; DROP INDEX chat_receiver_time; DROP INDEX chat_unread;" + std::string(Messages));
+    Lua("S:Stop() S:Start()");
+    EXPECT_EQ(Sql("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"),
+              "chat_partner_time chat_receiver_time chat_unread");
+    EXPECT_EQ(Sql("SELECT count(*) FROM chat"), "8");
+    ExpectSelected("SelectChat", "messageUid", {{"5|1|9|0|2|0", "5000000000 4"}});
+}
+
 TEST_F(ChatStore, MarksUpdatesAndDeletesTouchOnlyWhatTheyName) {
     StartWith(Messages);
     ExpectAfter("UpdateChatRead", "SELECT messageUid FROM chat WHERE isRead",
