@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "core/util_codes.h"
+#include "engine/scene/engine.h"
 
 namespace torvane::Util {
 namespace {
@@ -126,11 +130,34 @@ void SaveTexture2D(std::string_view url, std::optional<ByteView> bytes) {
 std::string WebPicturePath(std::string_view url) { return DataPath() + GetStrHashCode(url) + ".jpg"; }
 
 namespace {
+
 std::string RecordOf(const std::string& path) { return path + ".url"; }
+
+// One lock for each cached file that is being written or read, since icons are written on the worker pool: two
+// addresses of one file written at once would otherwise leave one's picture under the other's record.
+class CacheFileLocks {
+public:
+    std::shared_ptr<std::mutex> For(const std::string& path) {
+        const std::lock_guard lock(mutex);
+        if (locks.size() > PruneFrom) std::erase_if(locks, [](const auto& entry) { return entry.second.expired(); });
+        auto& entry = locks[path];
+        auto held = entry.lock();
+        if (!held) entry = held = std::make_shared<std::mutex>();
+        return held;
+    }
+
+private:
+    static constexpr size_t PruneFrom = 64;
+    std::mutex mutex;
+    std::unordered_map<std::string, std::weak_ptr<std::mutex>> locks;
+};
+
 }  // namespace
 
 bool IsCachedFor(const std::string& path, std::string_view url) {
     try {
+        const auto file = Slot<CacheFileLocks>().For(path);
+        const std::lock_guard lock(*file);
         return Files::Exists(path) && Files::ReadText(RecordOf(path), url.size() + 1) == url;
     } catch (const IOException&) {
         return false;
@@ -138,6 +165,8 @@ bool IsCachedFor(const std::string& path, std::string_view url) {
 }
 
 void CacheFor(const std::string& path, std::string_view url, ByteView bytes) {
+    const auto file = Slot<CacheFileLocks>().For(path);
+    const std::lock_guard lock(*file);
     Files::CreateFolder(Files::FolderOf(path));
     Files::Delete(RecordOf(path));
     Files::Replace(path, bytes);

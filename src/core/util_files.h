@@ -48,6 +48,7 @@ std::string WebPicturePath(std::string_view url);
 // with another URL's, is never served. Never raises.
 bool IsCachedFor(const std::string& path, std::string_view url);
 // Writes the file and then its record, both through renames: half a file would otherwise count as cached for good.
+// Writers and readers of one path, on any thread, take turns.
 void CacheFor(const std::string& path, std::string_view url, ByteView bytes);
 
 }  // namespace torvane::Util
