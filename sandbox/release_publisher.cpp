@@ -194,10 +194,13 @@ std::optional<ReleaseLabel> ReadLabel(const std::string& currentFolder) {
 
 }  // namespace
 
-ReleasePublisher::ReleasePublisher(const Sandbox& sandbox, std::string platformName)
+ReleasePublisher::ReleasePublisher(const Sandbox& sandbox, std::string platform)
+    : ReleasePublisher(sandbox.WebRoot() + ResourcesPath, std::move(platform), sandbox.ResourceKey()) {}
+
+ReleasePublisher::ReleasePublisher(const std::string& resources, std::string platformName, SigningKey key)
     : platform(std::move(platformName)),
-      root(fmt::format("{}{}ploxa6/{}/electronic", sandbox.WebRoot(), ResourcesPath, ToLower(platform))),
-      key(sandbox.ResourceKey()) {}
+      root(fmt::format("{}/ploxa6/{}/electronic", Files::FullPath(resources), ToLower(platform))),
+      key(std::move(key)) {}
 
 void ReleasePublisher::Publish(const std::string& content, const ReleaseLabel& label,
                                const Dependencies& dependencies) const {
@@ -218,8 +221,10 @@ void ReleasePublisher::Publish(const std::string& content, const ReleaseLabel& l
     Write(CurrentFolder(), "release.signed.json", AsBytes(key.Sign(Payload(contents, platform, label))));
 }
 
+std::optional<ReleaseLabel> ReleasePublisher::Current() const { return ReadLabel(CurrentFolder()); }
+
 ReleaseLabel ReleasePublisher::PublishChanges(const std::string& content, int64_t now) const {
-    const auto current = ReadLabel(CurrentFolder());
+    const auto current = Current();
     ReleaseLabel next{"1.0.1", FirstSequence + now};
     if (current) {
         const std::string unchanged = key.Sign(Payload(Contents(content, platform, {}), platform, *current));

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ class ReleasePublisher {
 public:
     // `platform` is "Android" or "iOS". The releases are served by that sandbox, and signed with its resource key.
     ReleasePublisher(const Sandbox& sandbox, std::string platform);
+    // The releases go below `resources`, the folder that a configuration's resourceRoot names, signed with `key`.
+    ReleasePublisher(const std::string& resources, std::string platform, SigningKey key);
 
     // Makes the files below `content` the current release. The same input always gives the same bytes.
     //
@@ -44,6 +47,9 @@ public:
 
     // The version's files answer 404 from now on. It is still named as current until another is published.
     void Withdraw(const std::string& version) const;
+
+    // The current release, if there is one.
+    std::optional<ReleaseLabel> Current() const;
 
     // Where the two discovery documents, and a version's files and packs, are kept.
     std::string CurrentFolder() const { return root + "/current"; }

@@ -1,5 +1,6 @@
 // torvane-sandbox: the sandbox's servers as a program, for running the app against them by hand.
 #include <CLI/CLI.hpp>
+#include <fmt/core.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,8 +10,10 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "base/pattern.h"
 #include "base/text.h"
 #include "sandbox/bundle_packer.h"
 #include "sandbox/release_publisher.h"
@@ -23,6 +26,15 @@ struct Options {
     std::string folder;
     std::string content;
     std::pair<std::string, std::string> pack;
+    // A release of one's own: what to sign, where to, and with which key.
+    struct {
+        std::string content;
+        std::string resources;
+        std::string keyFile;
+        std::string keyId;
+        std::string version;
+        int64_t sequence = 0;
+    } release;
     bool legacy = false;
     int rate = 0;
     std::vector<std::string> command;
@@ -108,7 +120,44 @@ int Serve(Options options) {
     return AwaitChild(Spawn(std::move(options.command)), signals);
 }
 
+// What a phone would refuse, or that would change a folder that phones may be reading, is refused before anything is
+// written.
+void SignRelease(const Options& options) {
+    const auto& release = options.release;
+    if (release.sequence < FirstSequence || release.sequence > (int64_t{1} << 53) - 1) {
+        throw ArgumentException(fmt::format("A phone accepts no sequence below {} or above 2^53 - 1.", FirstSequence));
+    }
+    // A phone makes the release's folder of this, so it takes nothing else.
+    if (!Pattern(R"re((0|[1-9][0-9]{0,4})\.(0|[1-9][0-9]{0,4})\.(0|[1-9][0-9]{0,4}))re").Matches(release.version)) {
+        throw ArgumentException("A version is three numbers of at most five digits, such as 1.0.2.");
+    }
+    const SigningKey key{release.keyId, Files::ReadText(release.keyFile)};
+    for (const std::string platform : {"Android", "iOS"}) {
+        const ReleasePublisher publisher(release.resources, platform, key);
+        if (Files::FolderExists(publisher.ReleaseFolder(release.version))) {
+            throw ArgumentException(fmt::format("{} exists, and a version's folder never changes: publish another.",
+                                                publisher.ReleaseFolder(release.version)));
+        }
+        if (const auto current = publisher.Current(); current && current->sequence >= release.sequence) {
+            throw ArgumentException(
+                fmt::format("The current {} release has the sequence {}: a phone that has it "
+                            "refuses one that is not higher.",
+                            platform, current->sequence));
+        }
+    }
+    for (const std::string platform : {"Android", "iOS"}) {
+        ReleasePublisher(release.resources, platform, key)
+            .Publish(release.content, {release.version, release.sequence});
+        Log::Info(fmt::format("[Sandbox] Signed the {} release {} with the sequence {}", platform, release.version,
+                              release.sequence));
+    }
+}
+
 int Run(Options options) {
+    if (!options.release.content.empty()) {
+        SignRelease(options);
+        return 0;
+    }
     if (options.pack.first.empty()) return Serve(std::move(options));
     PackBundles(options.pack.first, options.pack.second);
     return 0;
@@ -128,11 +177,28 @@ int main(int argc, char** argv) {
     app.add_option("--rate", options.rate, "Serve each file of a release at so many KiB a second")
         ->check(CLI::PositiveNumber);
     app.add_flag("--legacy", options.legacy, "Configure the game server without TLS");
+    auto& release = options.release;
+    const auto sign = app.add_option("--sign-release", release.content,
+                                     "Only sign CONTENT as a release with your own key, below --to, and end")
+                          ->type_name("CONTENT")
+                          ->check(CLI::ExistingDirectory);
+    for (CLI::Option* needed :
+         {app.add_option("--to", release.resources, "With --sign-release: the folder that resourceRoot names"),
+          app.add_option("--key", release.keyFile, "With --sign-release: the release-signing key, in PEM")
+              ->check(CLI::ExistingFile),
+          app.add_option("--key-id", release.keyId, "With --sign-release: the id that the configuration gives it"),
+          app.add_option("--version", release.version, "With --sign-release: the release's version, such as 1.0.2"),
+          app.add_option("--sequence", release.sequence, "With --sign-release: higher than every earlier release's")}) {
+        sign->needs(needed);
+        needed->needs(sign);
+    }
     app.add_option("command", options.command,
                    "After --: the app to run, with the options that lead it here added. The sandbox ends with it.");
     try {
         app.parse(argc, argv);
-        if (options.folder.empty() && options.pack.first.empty()) throw CLI::RequiredError("--folder");
+        if (options.folder.empty() && options.pack.first.empty() && release.content.empty()) {
+            throw CLI::RequiredError("--folder");
+        }
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? 0 : 2;
     }

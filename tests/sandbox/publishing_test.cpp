@@ -1,0 +1,76 @@
+// The walk-through of docs/publishing.md, run as it stands: a page that no longer works fails here.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "base/files.h"
+#include "base/pattern.h"
+#include "base/scope_exit.h"
+#include "base/text.h"
+#include "support/engine_test.h"
+#include "support/program/program.h"
+
+namespace torvane {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The page's shell blocks, in order.
+std::string Commands(const std::string& page) {
+    std::string commands;
+    const Pattern block(R"re((?ms)^```sh\n(.*?)^```$)re");
+    const std::string text = Files::ReadText(page);
+    for (const auto& match : block.FindAll(text)) commands += std::string(match[1]) + "\n";
+    return commands;
+}
+
+// A port that no one listens on now. Another program may take it before nginx does, which would fail the test.
+int FreePort() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+    socklen_t length = sizeof address;
+    bind(socket, reinterpret_cast<sockaddr*>(&address), length);
+    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    close(socket);
+    return ntohs(address.sin_port);
+}
+
+TEST(PublishingPage, ItsCommandsPublishAGameThatAPhoneStartsFrom) {
+    if (std::system("command -v nginx >/dev/null && command -v openssl >/dev/null") != 0) {
+        GTEST_SKIP() << "the page needs nginx and openssl";
+    }
+    std::string commands = Commands(TORVANE_ROOT "/docs/publishing.md");
+    ASSERT_THAT(commands, HasSubstr("port=8443"));
+    commands = ReplaceAll(commands, "port=8443", "port=" + std::to_string(FreePort()));
+
+    // The web server's workers run as another user, and must reach the folder as they would a site's.
+    const TempFolder folder;
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::group_exec |
+                                                    std::filesystem::perms::others_read |
+                                                    std::filesystem::perms::others_exec);
+    folder.Write("walk-through.sh", "set -euo pipefail\n" + commands);
+    const ScopeExit stopServer([&] {
+        if (Files::Exists(folder / "nginx.pid")) {
+            if (const auto pid = ParseInteger<pid_t>(Trim(Files::ReadText(folder / "nginx.pid")))) kill(*pid, SIGTERM);
+        }
+    });
+
+    const std::string bin = Files::FolderOf(TORVANE_PROGRAM);
+    Program walk({"sh", "-c", "cd \"$0\" && exec bash walk-through.sh", folder.Path()},
+                 {"PATH=" + bin + ":" TORVANE_ROOT "/scripts:" + std::getenv("PATH")});
+    EXPECT_FALSE(walk.WaitFor(std::string_view("\0", 1), 240)) << "the walk-through did not end";
+    ASSERT_EQ(walk.Finish(), 0) << walk.Output();
+
+    const std::string phone = Files::ReadText(folder / "phone.log");
+    EXPECT_THAT(phone, HasSubstr("[Game] ready"));
+    EXPECT_THAT(phone, Not(HasSubstr("[error]")));
+    EXPECT_FALSE(Files::Exists(folder / "nginx.pid")) << "nginx was left running";
+}
+
+}  // namespace
+}  // namespace torvane
