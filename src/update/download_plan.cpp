@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "engine/scene/application.h"
 #include "engine/scene/clock.h"
+#include "engine/web/web_request.h"
 #include "update/file_transfer.h"
 #include "update/pack_transfer.h"
 #include "update/routine_group.h"
@@ -15,7 +16,9 @@
 namespace torvane::DirectHotUpdateManager {
 namespace {
 
-constexpr size_t MaxConcurrentDownloads = 8;
+// Files whose requests are sent before a lane is free, so that a lane takes its next file the moment it is done with
+// one, while the frames that judge and place files come at their own pace. Each holds its partial file open.
+constexpr size_t MaxQueuedDownloads = 8 * MaxConcurrentDownloads;
 constexpr size_t MaxConcurrentPackDownloads = 8;
 constexpr size_t MaxConcurrentIosPackDownloads = 6;
 
@@ -120,8 +123,8 @@ Routine DownloadPlan::PumpDownloads(Routine firstLane) {
     RoutineGroup lanes(*host);
     if (firstLane) lanes.Start(std::move(firstLane));
     for (;;) {
-        while (!pendingFiles.empty() && lanes.Running() < MaxConcurrentDownloads) lanes.Start(FileLane());
-        Report(lanes.Running());
+        while (!pendingFiles.empty() && lanes.Running() < MaxQueuedDownloads) lanes.Start(FileLane());
+        Report(progress.Lanes()->Busy());
         if (lanes.Running() == 0) co_return;
         co_await NextFrame();
     }

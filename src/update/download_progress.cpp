@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/log.h"
+#include "engine/web/web_request.h"
 
 namespace torvane::DirectHotUpdateManager {
 namespace {
@@ -28,7 +29,9 @@ uint64_t ActiveRequest::GetLogicalReceivedBytes() const {
 }
 
 DownloadProgress::DownloadProgress(std::span<const ResourceFile> missing)
-    : totalFiles(missing.size()), totalBytes(TotalLength(missing)) {}
+    : lanes(std::make_shared<RequestLanes>(MaxConcurrentDownloads)),
+      totalFiles(missing.size()),
+      totalBytes(TotalLength(missing)) {}
 
 DownloadProgress::Entry DownloadProgress::BeginRequest(ActiveRequest request) {
     return activeRequests.insert(activeRequests.end(), request);

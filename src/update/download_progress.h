@@ -3,12 +3,20 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "update/manifest.h"
 
+namespace torvane {
+class RequestLanes;
+}
+
 namespace torvane::DirectHotUpdateManager {
+
+// Transfers of one plan in flight at once, files and packs alike.
+inline constexpr size_t MaxConcurrentDownloads = 8;
 
 // A transfer in flight. Its physical bytes are those of the file or pack being fetched; its logical bytes are those of
 // the missing files that it stands for.
@@ -43,6 +51,9 @@ public:
     void CompleteFile(const ResourceFile& file);
 
     size_t TotalFiles() const { return totalFiles; }
+    // What every transfer of the plan runs in, so that no more than `MaxConcurrentDownloads` are in flight however many
+    // are sent ahead.
+    const std::shared_ptr<RequestLanes>& Lanes() const { return lanes; }
 
     // `now` is in real seconds. Each new tenth of the way is logged, with `activeDownloads`.
     Report UpdateDownloadProgress(double now, size_t activeDownloads);
@@ -51,6 +62,7 @@ private:
     float UpdateDownloadSpeed(double now, uint64_t downloadedBytes);
 
     std::list<ActiveRequest> activeRequests;
+    const std::shared_ptr<RequestLanes> lanes;
     const size_t totalFiles;
     const uint64_t totalBytes;
     size_t completedFiles = 0;

@@ -152,6 +152,7 @@ Task<Reply> FetchDocument(std::string url, uint64_t limit) {
 Task<Reply> FetchFile(FileOrder order, DownloadProgress& progress) {
     const auto handler = std::make_shared<ResumableFileDownloadHandler>(order);
     auto request = ResourceRequest(order.url, RequestTimeoutSeconds, handler);
+    request.SetLanes(progress.Lanes());
     if (order.resume > 0) request.SetRequestHeader("Range", fmt::format("bytes={}-", order.resume));
     const auto active = progress.BeginRequest(
         {.BaseBytes = order.resume, .PhysicalLength = order.length, .LogicalLength = order.logicalLength});

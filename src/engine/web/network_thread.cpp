@@ -43,6 +43,7 @@ NetworkThread::~NetworkThread() {
     Wake();
     thread.join();
     for (const auto& transfer : submitted) transfer->Fail("Request aborted");
+    for (const auto& transfer : waiting) transfer->Fail("Request aborted");
     for (const auto& [handle, exchange] : exchanges) exchange->Transfer()->Fail("Request aborted");
     DropEnded();
     curl_multi_cleanup(multi);
@@ -61,9 +62,12 @@ void NetworkThread::Wake() { curl_multi_wakeup(multi); }
 void NetworkThread::Run() {
     while (TakeSubmitted()) {
         DropEnded();
+        StartWaiting();
         int running = 0;
         curl_multi_perform(multi, &running);
         ConcludeFinished();
+        // A lane that came free takes its next request now; libcurl then asks for no wait.
+        StartWaiting();
         curl_multi_poll(multi, nullptr, 0, LongestSleepMilliseconds, nullptr);
     }
 }
@@ -75,8 +79,18 @@ bool NetworkThread::TakeSubmitted() {
         if (stopping) return false;
         taken.swap(submitted);
     }
-    for (const auto& transfer : taken) Start(transfer, Hop::First(transfer->order));
+    waiting.insert(waiting.end(), taken.begin(), taken.end());
     return true;
+}
+
+void NetworkThread::StartWaiting() {
+    std::erase_if(waiting, [&](const std::shared_ptr<WebTransfer>& transfer) {
+        const auto& lanes = transfer->order.lanes;
+        if (lanes && !transfer->IsDone() && lanes->Busy() >= lanes->Count()) return false;
+        transfer->waitingForLane = false;
+        Start(transfer, Hop::First(transfer->order));
+        return true;
+    });
 }
 
 void NetworkThread::Start(const std::shared_ptr<WebTransfer>& transfer, Hop hop) {
@@ -89,6 +103,8 @@ void NetworkThread::Start(const std::shared_ptr<WebTransfer>& transfer, Hop hop)
         CURL* handle = exchange->Handle();
         if (const CURLMcode error = curl_multi_add_handle(multi, handle)) throw IOException(curl_multi_strerror(error));
         exchanges.emplace(handle, std::move(exchange));
+        // An exchange holds its request's lane for as long as it exists.
+        if (const auto& lanes = transfer->order.lanes) ++lanes->busy;
     } catch (const std::exception& error) {
         transfer->Fail(error.what());
     }
@@ -101,14 +117,20 @@ void NetworkThread::ConcludeFinished() {
         const CURLcode result = message->data.result;
         const auto exchange = std::move(exchanges.extract(message->easy_handle).mapped());
         curl_multi_remove_handle(multi, exchange->Handle());
+        ReleaseLane(*exchange);
         if (auto next = exchange->Conclude(result)) Start(exchange->Transfer(), std::move(*next));
     }
+}
+
+void NetworkThread::ReleaseLane(const HttpExchange& exchange) {
+    if (const auto& lanes = exchange.Transfer()->order.lanes) --lanes->busy;
 }
 
 void NetworkThread::DropEnded() {
     std::erase_if(exchanges, [&](const auto& entry) {
         if (!entry.second->Transfer()->IsDone()) return false;
         curl_multi_remove_handle(multi, entry.first);
+        ReleaseLane(*entry.second);
         return true;
     });
 }

@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,12 +28,16 @@ private:
     void Run();
     // False when the thread is to stop.
     bool TakeSubmitted();
+    // Starts what waits in line, as far as lanes are free.
+    void StartWaiting();
     void Start(const std::shared_ptr<WebTransfer>& transfer, Hop hop);
     void ConcludeFinished();
     void DropEnded();
+    static void ReleaseLane(const HttpExchange& exchange);
 
     CURLM* multi;
     std::map<CURL*, std::unique_ptr<HttpExchange>> exchanges;  // the thread's own
+    std::deque<std::shared_ptr<WebTransfer>> waiting;          // in the order they were sent
 
     std::mutex mutex;
     std::vector<std::shared_ptr<WebTransfer>> submitted;

@@ -27,7 +27,7 @@ public:
         const WebOrder& order = transfer->order;
         if (order.timeout > 0 || order.silenceLimit > 0) {
             const double now = Time::RealtimeSinceStartup();
-            watched.push_back({transfer, order.timeout > 0 ? now + order.timeout : Infinity, order.silenceLimit, now});
+            watched.push_back({transfer, order.timeout, Due(now, order.timeout), order.silenceLimit, now});
         }
         transfer->wakeNetworkThread = [weak = std::weak_ptr(network)] {
             if (const auto thread = weak.lock()) thread->Wake();
@@ -37,10 +37,12 @@ public:
 
 private:
     static constexpr double Infinity = std::numeric_limits<double>::infinity();
+    static double Due(double now, double timeout) { return timeout > 0 ? now + timeout : Infinity; }
 
     struct Watch {
         std::weak_ptr<WebTransfer> transfer;
-        double due;
+        double timeout;       // 0 for none
+        double due;           // from the send, or from when the request took its lane
         double silenceLimit;  // 0 for none
         double lastNews;      // when the response began or its body last grew
         uint64_t heard = 0;   // that many bytes, and one for the response's head
@@ -52,6 +54,11 @@ private:
         std::erase_if(watched, [&](Watch& watch) {
             const auto transfer = watch.transfer.lock();
             if (!transfer) return true;
+            if (transfer->waitingForLane && !transfer->IsDone()) {
+                watch.due = Due(now, watch.timeout);
+                watch.lastNews = now;
+                return false;
+            }
             const uint64_t heard = transfer->receivedBytes + (transfer->Status() > 0 ? 1 : 0);
             if (std::exchange(watch.heard, heard) != heard) watch.lastNews = now;
             if (now >= watch.due) {
@@ -137,6 +144,7 @@ void WebRequest::SetRedirectLimit(int limit) { Unsent().order.redirectLimit = li
 void WebRequest::RequireHttpsRedirects() { Unsent().order.httpsRedirectsOnly = true; }
 void WebRequest::SetMaxBytes(size_t maxBytes) { Unsent().buffer = DownloadBuffer(maxBytes); }
 void WebRequest::SetDownloadHandler(std::shared_ptr<DownloadHandler> handler) { Unsent().handler = std::move(handler); }
+void WebRequest::SetLanes(std::shared_ptr<RequestLanes> lanes) { Unsent().order.lanes = std::move(lanes); }
 void WebRequest::AllowLocalFile() { Unsent().order.allowLocalFile = true; }
 
 void WebRequest::SetCertificateHandler(std::shared_ptr<const CertificateHandler> handler) {
@@ -157,6 +165,7 @@ bool WebRequest::Completion::IsOver() { return transfer->IsDone(); }
 WebRequest::Completion WebRequest::Send() {
     Unsent().order.network = Slot<NetworkSettings>();
     transfer->sent = true;
+    transfer->waitingForLane = transfer->order.lanes != nullptr;
     Slot<WebClient>().Send(transfer);
     return Completion(transfer);
 }

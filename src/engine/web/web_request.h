@@ -9,6 +9,8 @@
 // error. Connections obey `NetworkSettings`.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -37,6 +39,24 @@ struct FormField {
     Bytes content;
     std::optional<std::string> fileName;
     std::string contentType;
+};
+
+// A number of lanes that requests may share, so that no more than that many of them are in flight at once. A request
+// that is sent while every lane is taken waits in line, and takes a lane on the network thread the moment one comes
+// free, without waiting for a frame: a caller that keeps a few requests sent ahead keeps its lanes busy however slowly
+// its frames come. The time-out and silence limit of a waiting request count from when it takes its lane.
+class RequestLanes {
+public:
+    explicit RequestLanes(size_t count) : count(count) {}
+
+    size_t Count() const { return count; }
+    // The requests that hold a lane now, as the network thread last counted them.
+    size_t Busy() const { return busy.load(std::memory_order_relaxed); }
+
+private:
+    friend class NetworkThread;
+    const size_t count;
+    std::atomic<size_t> busy = 0;
 };
 
 // One request, sent once. Destroying it aborts it, so a routine that is stopped leaves nothing running.
@@ -80,6 +100,8 @@ public:
     // ordinary validation when it is null, whatever `SetCertificateHandler` set), and a redirect from such a hop is
     // refused as one too many. ArgumentException when `origin` is not an absolute URL.
     void GuardOrigin(const std::string& origin, std::shared_ptr<const CertificateHandler> handler);
+    // The request takes one of `lanes` for as long as it is in flight; see `RequestLanes`.
+    void SetLanes(std::shared_ptr<RequestLanes> lanes);
     // Lets the URL be "file://" and a plain, unescaped path, for where the host itself reads a local file. A file that
     // was read has the response code 200.
     void AllowLocalFile();

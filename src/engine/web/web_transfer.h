@@ -38,6 +38,7 @@ struct WebOrder {
     bool allowLocalFile = false;
     std::shared_ptr<const CertificateHandler> certificateHandler;
     std::optional<GuardedOrigin> guard;
+    std::shared_ptr<RequestLanes> lanes;
     NetworkSettings network;
 };
 
@@ -69,6 +70,8 @@ public:
     bool sent = false;
     std::function<void()> wakeNetworkThread;
 
+    // Set at the send for a request that has lanes, and cleared by the network thread when it takes one.
+    std::atomic<bool> waitingForLane = false;
     std::atomic<float> uploadProgress = 0;
     std::atomic<uint64_t> receivedBytes = 0;
 

@@ -2,7 +2,10 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "base/files.h"
 #include "engine/scene/scene_object.h"
@@ -316,6 +319,37 @@ TEST_F(WebRequestTest, NoRequestAcceptsANameOutsideTheAltNameAnOldProtocolOrAWea
             << c.what;
         EXPECT_EQ(server.Handshakes(), 2 - c.refused - c.refusedDespiteAHook) << c.what;
     }
+}
+
+TEST_F(WebRequestTest, RequestsThatShareLanesWaitForOneAndTakeItWithoutAFrame) {
+    const auto lanes = std::make_shared<RequestLanes>(2);
+    const auto inLane = [&](const std::string& url, double timeout) {
+        auto request = WebRequest::Get(url);
+        request.SetLanes(lanes);
+        request.SetTimeout(timeout);
+        request.Send();
+        return request;
+    };
+    web.Inject("/held", Fault::Hang());
+    std::vector<WebRequest> held, waiting;
+    for (int i = 0; i < 2; ++i) held.push_back(inLane(WebOrigin + "/held", 0));
+    for (int i = 0; i < 5; ++i) waiting.push_back(inLane(fileUrl, 5));
+    ASSERT_TRUE(StepUntil([&] { return web.Requests("/held").size() == 2; }));
+    // A time-out counts from when the request takes its lane.
+    Step(1, 10);
+    EXPECT_EQ(lanes->Busy(), 2u);
+    EXPECT_TRUE(web.Requests("/file").empty());
+    EXPECT_TRUE(std::ranges::none_of(waiting, &WebRequest::IsDone));
+
+    held[0].Abort();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!std::ranges::all_of(waiting, &WebRequest::IsDone) && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (const WebRequest& request : waiting) EXPECT_EQ(request.Text(), content);
+    EXPECT_EQ(web.Requests("/file").size(), 5u);
+    EXPECT_EQ(lanes->Busy(), 1u);
+    web.ClearFaults();
 }
 
 // A fully qualified spelling reaches the same server, so the certificate is held to the name the connection uses.
