@@ -5,6 +5,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "base/files.h"
 #include "base/pattern.h"
@@ -20,12 +22,12 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 // The page's shell blocks, in order.
-std::string Commands(const std::string& page) {
-    std::string commands;
+std::vector<std::string> Blocks(const std::string& page) {
+    std::vector<std::string> blocks;
     const Pattern block(R"re((?ms)^```sh\n(.*?)^```$)re");
     const std::string text = Files::ReadText(page);
-    for (const auto& match : block.FindAll(text)) commands += std::string(match[1]) + "\n";
-    return commands;
+    for (const auto& match : block.FindAll(text)) blocks.emplace_back(match[1]);
+    return blocks;
 }
 
 // A port that no one listens on now. Another program may take it before nginx does, which would fail the test.
@@ -43,7 +45,13 @@ TEST(PublishingPage, ItsCommandsPublishAGameThatAPhoneStartsFrom) {
     if (std::system("command -v nginx >/dev/null && command -v openssl >/dev/null") != 0) {
         GTEST_SKIP() << "the page needs nginx and openssl";
     }
-    std::string commands = Commands(TORVANE_ROOT "/docs/publishing.md");
+    // The walk-through uses the smoke test of the page on releases.
+    std::string commands;
+    for (const std::string& block : Blocks(TORVANE_ROOT "/docs/releases.md")) {
+        if (block.starts_with("smoke() {")) commands += block + "\n";
+    }
+    ASSERT_THAT(commands, HasSubstr("smoke()"));
+    for (const std::string& block : Blocks(TORVANE_ROOT "/docs/publishing.md")) commands += block + "\n";
     ASSERT_THAT(commands, HasSubstr("port=8443"));
     commands = ReplaceAll(commands, "port=8443", "port=" + std::to_string(FreePort()));
 
