@@ -1,4 +1,5 @@
 #include "base/errors.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "config/gateway_certificate.h"
 #include "config/production_network_config.h"
@@ -14,7 +15,9 @@ public:
         : endpoint(std::move(address)), pins(std::move(trusted)) {}
 
     bool ValidateCertificate(ByteView data) const override {
-        return GatewayCertificate::ValidatePinned(endpoint, data, pins);
+        const std::string refusal = GatewayCertificate::PinnedRefusal(endpoint, data, pins);
+        if (!refusal.empty()) Log::Warning("The login base's certificate was refused: " + refusal);
+        return refusal.empty();
     }
 
 private:

@@ -94,19 +94,45 @@ bool Validate(const Url& endpoint, ByteView certificate, const CertificateChain&
 }
 
 bool Validate(const Url& endpoint, ByteView certificate, const CertificateChain& chain) {
-    if (certificate.empty() || chain.elements.empty() || chain.status != 0) return false;
-    if (!std::ranges::equal(chain.elements.front(), certificate)) return false;
-    const Certificate read = Read(certificate);
-    if (!read) throw CryptographicException("The server's certificate cannot be read.");
-    return NamesHost(endpoint, read.get());
+    return ChainRefusal(endpoint, certificate, chain).empty();
 }
 
 bool ValidatePinned(const Url& endpoint, ByteView certificate, std::span<const std::string> pins) {
-    if (endpoint.scheme != "https" && endpoint.scheme != "wss") return false;
-    if (!AddressRules::IpAddressOf(endpoint.host) || pins.empty() || pins.size() > 2) return false;
+    return PinnedRefusal(endpoint, certificate, pins).empty();
+}
+
+std::string Refusal(const Url& endpoint, ByteView certificate, const CertificateChain& chain,
+                    std::span<const std::string> pins) {
+    try {
+        return pins.empty() ? ChainRefusal(endpoint, certificate, chain) : PinnedRefusal(endpoint, certificate, pins);
+    } catch (const CryptographicException& error) {
+        return error.what();
+    }
+}
+
+std::string ChainRefusal(const Url& endpoint, ByteView certificate, const CertificateChain& chain) {
+    if (certificate.empty() || chain.elements.empty()) return "no certificate chain";
+    if (chain.status != 0) {
+        return std::string("untrusted: ") + X509_verify_cert_error_string(static_cast<long>(chain.status));
+    }
+    if (!std::ranges::equal(chain.elements.front(), certificate)) return "the chain is not the server's";
     const Certificate read = Read(certificate);
-    return read && IsCurrent(read.get()) && HasSoundRsaKey(read.get()) && IsForServerUse(read.get()) &&
-           NamesHost(endpoint, read.get()) && std::ranges::find(pins, PinOf(read.get())) != pins.end();
+    if (!read) throw CryptographicException("The server's certificate cannot be read.");
+    return NamesHost(endpoint, read.get()) ? "" : "name mismatch: the subjectAltName does not name " + endpoint.host;
+}
+
+std::string PinnedRefusal(const Url& endpoint, ByteView certificate, std::span<const std::string> pins) {
+    if (endpoint.scheme != "https" && endpoint.scheme != "wss") return "the endpoint is not a secure one";
+    if (!AddressRules::IpAddressOf(endpoint.host)) return "the endpoint is not an IP address";
+    if (pins.empty() || pins.size() > 2) return "the configuration does not give one or two pins";
+    const Certificate read = Read(certificate);
+    if (!read) return "the certificate cannot be read";
+    if (!IsCurrent(read.get())) return "expired or not yet valid";
+    if (!HasSoundRsaKey(read.get())) return "not an RSA key of 2048 to 8192 bits";
+    if (!IsForServerUse(read.get())) return "not a server certificate";
+    if (!NamesHost(endpoint, read.get())) return "name mismatch: the subjectAltName does not name " + endpoint.host;
+    if (std::ranges::find(pins, PinOf(read.get())) == pins.end()) return "the pin differs";
+    return "";
 }
 
 bool MatchesSubjectAltName(const Url& endpoint, ByteView names) {

@@ -1,5 +1,5 @@
-// Whether a TLS server certificate is acceptable for a game endpoint. Certificates are DER. Nothing is logged, and any
-// thread may call.
+// Whether a TLS server certificate is acceptable for a game endpoint, and why not. Certificates are DER. Nothing is
+// logged, and any thread may call.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,13 @@ bool Validate(const Url& endpoint, ByteView certificate, const CertificateChain&
 // address whose key has one of the one or two pins: the lower-case hex SHA-256 of its SubjectPublicKeyInfo. Who issued
 // it does not matter. Never raises.
 bool ValidatePinned(const Url& endpoint, ByteView certificate, std::span<const std::string> pins);
+
+// Why these refuse a certificate, in a few words for the log (the name, the date, the key, the chain or the pin), or
+// "" when they accept it. `ChainRefusal` raises as `Validate` does; `Refusal` never raises.
+std::string Refusal(const Url& endpoint, ByteView certificate, const CertificateChain& chain,
+                    std::span<const std::string> pins);
+std::string ChainRefusal(const Url& endpoint, ByteView certificate, const CertificateChain& chain);
+std::string PinnedRefusal(const Url& endpoint, ByteView certificate, std::span<const std::string> pins);
 
 // Whether the value of a subject-alternative-name extension names the endpoint's host. A list that is malformed
 // anywhere names nothing.

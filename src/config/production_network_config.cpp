@@ -239,6 +239,11 @@ Routine ProductionNetworkConfig::RefreshRemote() {
             Log::Warning(fmt::format("[NewProduction] 配置请求失败 status={} networkError={} httpError={}",
                                      request.ResponseCode(), BoolText(request.IsNetworkError()),
                                      BoolText(request.IsHttpError())));
+            // Which server, and which check refused it: the certificate's date, name or root, or the status.
+            const auto address = Url::Parse(url);
+            Log::Warning(
+                fmt::format("[NewProduction] 配置请求失败原因: host={} {}", address ? address->host : "",
+                            request.Succeeded() ? fmt::format("HTTP {}", request.ResponseCode()) : request.Error()));
         } else if (Adopt(download->Data())) {
             co_return;
         }

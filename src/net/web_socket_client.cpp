@@ -182,7 +182,10 @@ void WebSocketClient::ConnectServer(std::string_view host) {
     options.maxMessageBytes = MaximumInboundPacketBytes;
     options.certificateHook = [endpoint, pins = config->gameTlsSpkiSha256.value_or(std::vector<std::string>())](
                                   ByteView certificate, const CertificateChain& chain) {
-        return GatewayCertificate::Validate(*endpoint, certificate, chain, pins);
+        // The transport's own error says only that the certificate failed.
+        const std::string refusal = GatewayCertificate::Refusal(*endpoint, certificate, chain, pins);
+        if (!refusal.empty()) Log::Warning("The gateway's certificate was refused: " + refusal);
+        return refusal.empty();
     };
     state->Open(*endpoint, std::move(options));
 }

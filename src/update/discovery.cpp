@@ -77,14 +77,21 @@ Task<BoundRelease> LoadManifest(std::string discoveryUrl, std::string expectedTa
 
     const Reply envelope = co_await FetchDocument(fmt::format("{}{}{}", discoveryUrl, Release::FileName, stamp),
                                                   Release::MaxEnvelopeBytes);
-    if (!envelope) throw ManifestFailure("Signed resource release unavailable");
+    if (!envelope) {
+        throw ManifestFailure(
+            "Signed resource release unavailable",
+            fmt::format("{} could not be fetched: {}", Release::FileName, envelope.ErrorWithStatus()));
+    }
     Release release = OrRejected("Signed resource release", [&] {
         return Release::Verify(DecodeUtf8Strict(envelope.body), expectedTarget, *ProductionNetworkConfig::Require());
     });
 
     const Reply text =
         co_await FetchDocument(fmt::format("{}{}{}", discoveryUrl, ManifestFileName, stamp), Release::MaxManifestBytes);
-    if (!text) throw ManifestFailure("Resource manifest unavailable");
+    if (!text) {
+        throw ManifestFailure("Resource manifest unavailable",
+                              fmt::format("{} could not be fetched: {}", ManifestFileName, text.ErrorWithStatus()));
+    }
     Manifest manifest =
         OrRejected("Resource manifest", [&] { return BindManifest(release, DecodeUtf8Strict(text.body)); });
 

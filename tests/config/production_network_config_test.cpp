@@ -10,6 +10,7 @@
 #include "engine/web/network_settings.h"
 #include "engine/web/web_request.h"
 #include "support/sandbox/test_sandbox.h"
+#include "support/sandbox/tls_test_server.h"
 #include "support/small_disk.h"
 #include "ui/loading.h"
 #include "ui/tips.h"
@@ -128,6 +129,37 @@ TEST_F(ProductionNetworkConfigTest, FetchedConfigurationIsPublishedAndCarriesAnO
     ASSERT_TRUE(Start());
     EXPECT_TRUE(log.Has("配置请求失败 status=0 networkError=True httpError=False"));
     EXPECT_EQ(Network::Require()->revision, 3);
+}
+
+TEST_F(ProductionNetworkConfigTest, TheLogSaysWhichCheckRefusedTheConfigurationServer) {
+    const auto authority = servers.Keys().Authority();
+    const std::string key = servers.Keys().Key("web");
+    auto expired = sandbox::CertificateRequest::ForHost(sandbox::WebHost);
+    expired.notAfter = Time::UtcNow().UnixSeconds() - 60;
+    auto misnamed = sandbox::CertificateRequest::ForHost("elsewhere.test");
+    const std::pair<sandbox::Identity, const char*> cases[] = {
+        {sandbox::IssueCertificate(expired, key, &authority), "certificate has expired"},
+        {sandbox::IssueCertificate(misnamed, key, &authority), "hostname mismatch"},
+        {sandbox::IssueCertificate(sandbox::CertificateRequest::ForHost(sandbox::WebHost), key), "self-signed"},
+    };
+    for (const auto& [identity, cause] : cases) {
+        const TlsTestServer server({identity});
+        servers.Map(sandbox::WebHost, 443, server.Port());
+        Restart();
+        EXPECT_FALSE(Start());
+        EXPECT_TRUE(log.Has("配置请求失败 status=0 networkError=True httpError=False"));
+        EXPECT_TRUE(
+            log.Has("配置请求失败原因: host=sandbox.torvane.test SSL peer certificate or SSH remote key was not "
+                    "OK: SSL certificate problem: " +
+                    std::string(cause)))
+            << log.Text();
+        EXPECT_EQ(server.Handshakes(), 0);
+    }
+    servers.Map(sandbox::WebHost, 443, web.Port());
+    web.Inject(ConfigPath, Fault::Status(503));
+    Restart();
+    EXPECT_FALSE(Start());
+    EXPECT_TRUE(log.Has("配置请求失败原因: host=sandbox.torvane.test HTTP error 503"));
 }
 
 TEST_F(ProductionNetworkConfigTest, StartWaitsAtThePromptUntilARetryOrTheTimerSucceeds) {

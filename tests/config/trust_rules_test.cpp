@@ -1,5 +1,8 @@
 // The rules that decide what is trusted, apart from any fetching.
 #include <fmt/format.h>
+#include <openssl/x509_vfy.h>
+
+#include <optional>
 
 #include "base/json.h"
 #include "config/address_rules.h"
@@ -195,6 +198,34 @@ TEST_F(TrustRulesTest, PinsOverruleTheChainAndTheChainDecidesWithoutThem) {
     const Bytes cut(der.begin(), der.end() - 1);
     EXPECT_FALSE(GatewayCertificate::ValidatePinned(gateway, cut, std::vector{pin}));
     EXPECT_THROW(GatewayCertificate::Validate(gateway, cut, {{cut}}), CryptographicException);
+}
+
+TEST_F(TrustRulesTest, ARefusalSaysWhichCheckFailed) {
+    const Url gateway = *Url::Parse("wss://192.88.99.1:2000/game");
+    const auto& sound = servers.GameIdentity();
+    auto lapsed = CertificateRequest::ForHost(gateway.host);
+    lapsed.notAfter = Network::Now() - 9;
+    const auto expired = sandbox::IssueCertificate(lapsed, sound.keyPem);
+    const auto elsewhere = sandbox::IssueCertificate(CertificateRequest::ForHost("192.88.99.2"), sound.keyPem);
+    const std::string misnamed = "name mismatch: the subjectAltName does not name 192.88.99.1";
+    const std::string other(64, '0');
+    const std::tuple<const sandbox::Identity*, std::optional<int>, std::string, std::string> cases[] = {
+        {&sound, std::nullopt, sound.Pin(), ""},
+        {&sound, std::nullopt, other, "the pin differs"},
+        {&expired, std::nullopt, expired.Pin(), "expired or not yet valid"},
+        {&elsewhere, std::nullopt, elsewhere.Pin(), misnamed},
+        {&sound, 0, "", ""},
+        {&sound, X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, "", "untrusted: self-signed certificate"},
+        {&elsewhere, 0, "", misnamed},
+    };
+    for (const auto& [identity, chainStatus, pin, refusal] : cases) {
+        const Bytes der = identity->Der();
+        const CertificateChain chain{chainStatus ? std::vector<Bytes>{der} : std::vector<Bytes>{},
+                                     chainStatus.value_or(0)};
+        const auto pins = pin.empty() ? std::vector<std::string>() : std::vector{pin};
+        EXPECT_EQ(GatewayCertificate::Refusal(gateway, der, chain, pins), refusal) << refusal;
+        EXPECT_EQ(GatewayCertificate::Validate(gateway, der, chain, pins), refusal.empty()) << refusal;
+    }
 }
 
 TEST(SubjectAltNameTest, WildcardCoversOneLabelAndAMalformedListNothing) {

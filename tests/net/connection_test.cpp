@@ -158,6 +158,7 @@ TEST_F(ConnectionTest, AServerWithTheWrongPinGetsNoByteOfTheRequest) {
     Lua("net:SendConnect()");
     EXPECT_EQ(Events(1), "connect_fail");
     EXPECT_EQ(log.TakeErrors("------------WebSocket error occurred: "), 1);
+    EXPECT_TRUE(log.Has("The gateway's certificate was refused: the pin differs"));
     EXPECT_EQ(gateway.Seen().requests, 0);
 }
 

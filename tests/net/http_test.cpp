@@ -127,7 +127,9 @@ TEST_F(HttpTest, ARechargeReplyMustBeJsonFromATrustedServer) {
     EXPECT_THAT(recharge("'<html>', web .. 'echo', ok"), StartsWith("failed "));
     EXPECT_THAT(recharge("'', web .. 'echo', ok"), StartsWith("failed "));
     EXPECT_THAT(recharge("'1', web .. 'echo', function() error('no good') end"), HasSubstr("no good"));
-    EXPECT_EQ(recharge("'{}', game .. 'login', ok"), "failed SSL peer certificate or SSH remote key was not OK");
+    EXPECT_EQ(
+        recharge("'{}', game .. 'login', ok"),
+        "failed SSL peer certificate or SSH remote key was not OK: SSL certificate problem: self-signed certificate");
     EXPECT_TRUE(servers.Login().Requests().empty()) << "its certificate is signed by itself";
 }
 

@@ -168,6 +168,7 @@ TEST_F(UpdateTest, ARecoveryDoesNotRecoverAgainOrFallBack) {
     log.TakeErrors("HTTP 410");
     EXPECT_EQ(withdrawNext([&] { web.Stop(); }), Messages::CannotCheckForNewer);
     EXPECT_EQ(log.TakeErrors("Signed resource release unavailable"), 2);
+    EXPECT_TRUE(log.Has("release.signed.json could not be fetched: Couldn't connect to server (HTTP 0)"));
 }
 
 TEST_P(Start, NoForgedRolledBackOrMixedReleaseDisplacesTheCommittedOne) {

@@ -61,6 +61,7 @@ HttpExchange::HttpExchange(std::shared_ptr<WebTransfer> shared, Hop next)
     Set(CURLOPT_QUICK_EXIT, 1L);
     Set(CURLOPT_BUFFERSIZE, ReceiveBufferBytes);
     Set(CURLOPT_USERAGENT, "Torvane");
+    Set(CURLOPT_ERRORBUFFER, errorDetail);
     SetDestination();
     SetTrust();
     SetBody();
@@ -202,7 +203,11 @@ bool HttpExchange::ReadHeaderLine(std::string_view line) {
 
 std::optional<Hop> HttpExchange::Conclude(CURLcode result) {
     if (stage == Stage::Redirected) return FollowRedirect();
-    if (result != CURLE_OK) {
+    if (result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_CONNECT_ERROR) {
+        // Which check refused the server: the date, the name, the root, the protocol or the key.
+        transfer->Fail(*errorDetail ? fmt::format("{}: {}", curl_easy_strerror(result), errorDetail)
+                                    : curl_easy_strerror(result));
+    } else if (result != CURLE_OK) {
         transfer->Fail(curl_easy_strerror(result));
     } else if (stage == Stage::Head) {
         transfer->Fail("The connection closed before the response's headers ended");

@@ -64,6 +64,7 @@ private:
     size_t headBytes = 0;
     enum class Stage { Head, Body, Redirected } stage = Stage::Head;
 
+    char errorDetail[CURL_ERROR_SIZE] = {};
     // The handle refers to the others, so it goes first.
     CertificateHook hook;
     List connectTo;
