@@ -50,8 +50,12 @@ TEST_F(LoomTest, DelaysFollowGameTime) {
     EXPECT_EQ(order, "a");
 }
 
-TEST_F(LoomTest, OnlyTheCurrentDispatchersEndCancelsRequestsAndDropsActions) {
-    Slot<CoreHooks>().cancelAllRequests = Note('C');
+TEST_F(LoomTest, OnlyTheCurrentDispatchersEndFailsRequestsAndDropsActions) {
+    std::string reason;
+    Slot<CoreHooks>().failAllRequests = [&](const std::string& text) {
+        order += 'F';
+        reason = text;
+    };
     const Ref<Loom> first = Loom::Current();
     Loom& second = SceneObject::Create().AddComponent<Loom>();
     EXPECT_FALSE(second.Enabled());
@@ -62,7 +66,8 @@ TEST_F(LoomTest, OnlyTheCurrentDispatchersEndCancelsRequestsAndDropsActions) {
     DestroyImmediate(first.Get());
     Loom::QueueOnMainThread(Note('a'));
     Step(2);
-    EXPECT_EQ(order, "Ca");
+    EXPECT_EQ(order, "Fa");
+    EXPECT_EQ(reason, "HTTP request cancelled: the dispatcher was destroyed");
     engine->Stop();
     EXPECT_EQ(Loom::Current(), nullptr);
 }
