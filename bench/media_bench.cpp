@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "bench.h"
@@ -23,6 +24,35 @@ Picture Grain() {
         }
     }
     return view;
+}
+
+// Paper under uneven light with the grain of a sensor, as a photograph of a desk is.
+Picture Paper(int width, int height) {
+    Picture paper(width, height);
+    uint32_t noise = 1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525 + 1013904223;
+            const auto level = static_cast<uint8_t>(150 + 60 * (x + y) / (width + height) + (noise >> 28));
+            paper.At(x, y) = {level, level, level, 255};
+        }
+    }
+    return paper;
+}
+
+TORVANE_BENCH(QrSearch) {
+    const Picture blank = Paper(4000, 3000);
+    Picture code = blank;
+    const Picture modules = DrawQrCode("https://torvane.example/room/7?seat=3", 1000, 1000, {.margin = 2});
+    for (int y = 0; y < modules.Height(); ++y) {
+        for (int x = 0; x < modules.Width(); ++x) {
+            if (modules.At(x, y).r < 128) code.At(1500 + x, 1000 + y) = {40, 40, 40, 255};
+        }
+    }
+    if (!ReadQrCode(code) || ReadQrCode(blank)) throw std::logic_error("The pictures are not what they should be");
+    Compare(
+        "Searching a 4000x3000 photo without a code, against reading one with an upright code",
+        [&] { (void)ReadQrCode(blank); }, [&] { (void)ReadQrCode(code); }, AtMost(3));
 }
 
 TORVANE_BENCH(Scanning) {

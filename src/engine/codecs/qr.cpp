@@ -42,13 +42,38 @@ void Flatten(const Picture& picture, GreyPicture& grey, Level level) {
     }
 }
 
+// In tiles, so that both the rows read and the rows written stay in the cache: column by column, a large picture takes
+// six times as long.
 GreyPicture TurnedLeft(const GreyPicture& grey) {
+    constexpr int Tile = 64;
     GreyPicture turned{grey.height, grey.width, Bytes(grey.levels.size())};
-    uint8_t* next = turned.levels.data();
-    for (int x = grey.width - 1; x >= 0; --x) {
-        for (int y = 0; y < grey.height; ++y) *next++ = grey.levels[static_cast<size_t>(y) * grey.width + x];
+    const auto width = static_cast<size_t>(grey.width), height = static_cast<size_t>(grey.height);
+    for (size_t top = 0; top < height; top += Tile) {
+        for (size_t left = 0; left < width; left += Tile) {
+            for (size_t y = top; y < std::min(top + Tile, height); ++y) {
+                const uint8_t* row = &grey.levels[y * width];
+                // Column x of the source becomes row (width - 1 - x) of the turned picture, and row y its column y.
+                for (size_t x = left; x < std::min(left + Tile, width); ++x)
+                    turned.levels[(width - 1 - x) * height + y] = row[x];
+            }
+        }
     }
     return turned;
+}
+
+// Each level the mean of four.
+GreyPicture Halved(const GreyPicture& grey) {
+    GreyPicture half{grey.width / 2, grey.height / 2, {}};
+    half.levels.resize(static_cast<size_t>(half.width) * half.height);
+    uint8_t* next = half.levels.data();
+    for (int y = 0; y < half.height; ++y) {
+        const uint8_t* upper = &grey.levels[static_cast<size_t>(2 * y) * grey.width];
+        const uint8_t* lower = upper + grey.width;
+        for (int x = 0; x < half.width; ++x) {
+            *next++ = static_cast<uint8_t>((upper[2 * x] + upper[2 * x + 1] + lower[2 * x] + lower[2 * x + 1] + 2) / 4);
+        }
+    }
+    return half;
 }
 
 std::optional<std::string> Read(const GreyPicture& grey, const ZXing::DecodeHints& hints) {
@@ -83,7 +108,6 @@ Picture DrawQrCode(std::string_view text, int width, int height, const QrStyle& 
 
 namespace {
 
-// The reader finds some codes of a photograph only in one of the four ways up, so each is tried.
 std::optional<std::string> ReadAnyWayUp(GreyPicture grey, const ZXing::DecodeHints& hints) {
     for (int turn = 0; turn < 4; ++turn) {
         if (auto text = Read(grey, hints)) return text;
@@ -94,15 +118,23 @@ std::optional<std::string> ReadAnyWayUp(GreyPicture grey, const ZXing::DecodeHin
 
 }  // namespace
 
+// A picture without a code is searched through on the caller's thread, so the search may cost little more than reading
+// a code: the whole picture is read as it is, dark on light and then light on dark. The reader finds some codes of a
+// photograph only in one of the four ways up, and a soft code that fills a large photo only in a smaller copy, so a
+// copy of a quarter of the width and height, a sixteenth of the work of a read, is then read each way up.
 std::optional<std::string> ReadQrCode(const Picture& picture) {
     const auto hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode);
-    GreyPicture grey;
+    GreyPicture dark, light;
     // What is transparent counts as white paper.
-    Flatten(picture, grey, [](Color32 c) { return 255 - (255 - ZXing::RGBToLum(c.r, c.g, c.b)) * c.a / 255; });
-    if (auto text = ReadAnyWayUp(std::move(grey), hints)) return text;
+    Flatten(picture, dark, [](Color32 c) { return 255 - (255 - ZXing::RGBToLum(c.r, c.g, c.b)) * c.a / 255; });
+    if (auto text = Read(dark, hints)) return text;
     // Inverted, it counts as black paper under light modules.
-    Flatten(picture, grey, [](Color32 c) { return 255 - ZXing::RGBToLum(c.r, c.g, c.b) * c.a / 255; });
-    return ReadAnyWayUp(std::move(grey), hints);
+    Flatten(picture, light, [](Color32 c) { return 255 - ZXing::RGBToLum(c.r, c.g, c.b) * c.a / 255; });
+    if (auto text = Read(light, hints)) return text;
+    for (const GreyPicture* grey : {&dark, &light}) {
+        if (auto text = ReadAnyWayUp(Halved(Halved(*grey)), hints)) return text;
+    }
+    return std::nullopt;
 }
 
 void GreyPicture::TakeBlueOf(const Picture& picture) {
