@@ -2,8 +2,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "base/files.h"
+#include "base/json.h"
+#include "base/text.h"
 #include "sandbox/release_publisher.h"
 #include "support/host/host_test.h"
 #include "support/program/program.h"
@@ -64,6 +69,38 @@ TEST_F(SandboxTest, BundlesAndReleasesAreReadableByAllWhateverTheUmask) {
     WriteContent(folder, "content", MinimalScripts());
     run(fmt::format("{} --folder {} --publish {} -- true", TORVANE_SANDBOX, folder / "sandbox", folder / "content"));
     ExpectReadableByAll(folder / "sandbox/www");
+}
+
+// A version's folder may be half fetched by phones, and a phone that has a release refuses one that is not newer.
+TEST_F(SandboxTest, SigningAReleaseRefusesWhatWouldChangeAFolderOrThatPhonesWouldRefuse) {
+    WriteContent(folder, "content", MinimalScripts());
+    const std::string key = folder.Write("release.pem", servers.ResourceKey().keyPem);
+    const auto sign = [&](const std::string& version, int64_t sequence) {
+        Program program({TORVANE_SANDBOX, "--sign-release", folder / "content", "--to", folder / "www", "--key", key,
+                         "--key-id", "release-1", "--version", version, "--sequence", std::to_string(sequence)});
+        const int status = program.Finish();
+        return std::pair(status, program.Output());
+    };
+    ASSERT_EQ(sign("1.0.1", sandbox::FirstSequence + 1).first, 0);
+    const std::string current = folder / "www/ploxa6/android/electronic/current/release.signed.json";
+    const std::string signedFirst = Files::ReadText(current);
+    for (const auto& [version, sequence, reason] : std::vector<std::tuple<std::string, int64_t, std::string>>{
+             {"1.0.1", sandbox::FirstSequence + 2, "never changes"},
+             {"1.0.2", sandbox::FirstSequence + 1, "refuses one that is not higher"},
+             {"1.0", sandbox::FirstSequence + 2, "three numbers"},
+             {"1.0.2", 5, "no sequence below"},
+         }) {
+        const auto [status, output] = sign(version, sequence);
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_THAT(output, HasSubstr(reason));
+    }
+    EXPECT_EQ(Files::ReadText(current), signedFirst);
+    EXPECT_FALSE(Files::Exists(folder / "www/ploxa6/ios/electronic/releases/1.0.2"));
+
+    ASSERT_EQ(sign("1.0.2", sandbox::FirstSequence + 2).first, 0);
+    const Json payload = ParseJson(AsText(FromBase64(TextMember(ParseJson(Files::ReadText(current)), "payload"))));
+    EXPECT_EQ(IntegerMember(payload, "sequence"), sandbox::FirstSequence + 2);
+    EXPECT_EQ(TextMember(ParseJson(Files::ReadText(current)), "keyId"), "release-1");
 }
 
 // The answer says what is wrong with the request, not merely that the server failed.
