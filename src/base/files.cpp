@@ -1,5 +1,6 @@
 #include "base/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <sys/stat.h>
@@ -21,8 +22,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t TemporaryHexDigits = 16;
-constexpr size_t TemporaryNameLength = 1 + TemporaryHexDigits + 4;
+// ".tv-" + 16 random hex digits + "-" + 8 hex digits that check them + ".tmp". Scripts may write any name where the
+// host writes, and a sweep must not take theirs for its own: no name of the older form ".<16 hex>.tmp", which anything
+// could make, is ever deleted, and this one nothing makes by chance.
+constexpr std::string_view TemporaryPrefix = ".tv-", TemporarySuffix = ".tmp";
+constexpr size_t TemporaryHexDigits = 16, TemporaryCheckDigits = 8;
+constexpr size_t TemporaryNameLength =
+    TemporaryPrefix.size() + TemporaryHexDigits + 1 + TemporaryCheckDigits + TemporarySuffix.size();
+
+std::string TemporaryCheck(std::string_view random) {
+    return Sha256Hex(AsBytes("torvane temporary " + std::string(random))).substr(0, TemporaryCheckDigits);
+}
 
 [[noreturn]] void Fail(std::string_view action, std::string_view path, int code = errno) {
     throw IOException(fmt::format("Cannot {} '{}': {}", action, path, std::generic_category().message(code)), code);
@@ -111,6 +121,11 @@ bool FolderExists(std::string_view path) {
     return status && S_ISDIR(status->st_mode);
 }
 
+bool IsSameFile(std::string_view a, std::string_view b) {
+    const auto first = Status(a), second = Status(b);
+    return first && second && first->st_dev == second->st_dev && first->st_ino == second->st_ino;
+}
+
 uint64_t Length(std::string_view path) {
     std::error_code error;
     const uint64_t length = fs::file_size(Checked(path), error);
@@ -152,27 +167,91 @@ void Replace(std::string_view path, ByteView content, Durability durability) {
 }
 
 std::string TemporaryBeside(std::string_view path) {
-    return Combine(FolderOf(Checked(path)), "." + ToHex(RandomBytes(TemporaryHexDigits / 2)) + ".tmp");
+    const std::string random = ToHex(RandomBytes(TemporaryHexDigits / 2));
+    return Combine(FolderOf(Checked(path)),
+                   fmt::format("{}{}-{}{}", TemporaryPrefix, random, TemporaryCheck(random), TemporarySuffix));
 }
 
 bool IsTemporary(std::string_view name) {
-    return name.size() == TemporaryNameLength && name.starts_with('.') && name.ends_with(".tmp") &&
-           IsHex(name.substr(1, TemporaryHexDigits), TemporaryHexDigits);
+    if (name.size() != TemporaryNameLength || !name.starts_with(TemporaryPrefix) || !name.ends_with(TemporarySuffix)) {
+        return false;
+    }
+    const std::string_view random = name.substr(TemporaryPrefix.size(), TemporaryHexDigits);
+    const std::string_view check = name.substr(TemporaryPrefix.size() + TemporaryHexDigits + 1, TemporaryCheckDigits);
+    return name[TemporaryPrefix.size() + TemporaryHexDigits] == '-' && IsHex(random, TemporaryHexDigits) &&
+           check == TemporaryCheck(random);
 }
 
+// One descriptor at a time, whatever the depth: a folder's entries are read whole and its descriptor closed before the
+// walk goes down by name, and it comes back up by "..", making sure that it came back to where it was. A path is never
+// built, so a tree too deep for one is swept too. Links are not followed: what they point at is not this folder's.
 size_t DeleteTemporaries(std::string_view folder) {
+    struct Level {
+        std::vector<std::string> folders;  // still to walk
+        dev_t device;
+        ino_t inode;
+    };
     size_t deleted = 0;
-    std::error_code error;
-    // Links are not followed: what they point at is not this folder's.
-    for (fs::recursive_directory_iterator entry(Checked(folder), error), end; !error && entry != end;
-         entry.increment(error)) {
-        std::error_code vanished;
-        if (entry->is_regular_file(vanished) && IsTemporary(entry->path().filename().native()) &&
-            unlink(entry->path().c_str()) == 0) {
-            ++deleted;
+    // Takes the folder's temporaries away and gives what is below it.
+    const auto read = [&](int descriptor) {
+        Level level{};
+        struct stat status;
+        if (fstat(descriptor, &status) != 0) Fail("list", folder);
+        level.device = status.st_dev;
+        level.inode = status.st_ino;
+        const int reading = dup(descriptor);
+        DIR* entries = reading < 0 ? nullptr : fdopendir(reading);
+        if (!entries) {
+            if (reading >= 0) close(reading);
+            Fail("list", folder);
         }
+        const ScopeExit closeEntries([&] { closedir(entries); });
+        while (const dirent* entry = readdir(entries)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN && fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+                type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            if (type == DT_DIR) {
+                level.folders.emplace_back(name);
+            } else if (type == DT_REG && IsTemporary(name) && unlinkat(descriptor, entry->d_name, 0) == 0) {
+                ++deleted;
+            }
+        }
+        return level;
+    };
+
+    int descriptor = open(Checked(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == ENOENT) return 0;
+        Fail("list", folder);
     }
-    if (error && error.value() != ENOENT) Fail("list", folder, error.value());
+    const ScopeExit closeLast([&] { close(descriptor); });
+    std::vector<Level> levels;
+    levels.push_back(read(descriptor));
+    while (!levels.empty()) {
+        if (levels.back().folders.empty()) {
+            levels.pop_back();
+            if (levels.empty()) break;
+            const int up = openat(descriptor, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (up < 0) Fail("list", folder);
+            close(std::exchange(descriptor, up));
+            struct stat status;
+            if (fstat(descriptor, &status) != 0 || status.st_dev != levels.back().device ||
+                status.st_ino != levels.back().inode) {
+                Fail("list", folder, ESTALE);
+            }
+            continue;
+        }
+        const std::string name = std::move(levels.back().folders.back());
+        levels.back().folders.pop_back();
+        // A folder that went away, or that may not be read, has nothing to sweep.
+        const int down = openat(descriptor, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (down < 0) continue;
+        close(std::exchange(descriptor, down));
+        levels.push_back(read(descriptor));
+    }
     return deleted;
 }
 

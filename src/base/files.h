@@ -41,6 +41,8 @@ std::optional<std::string> Inside(std::string_view folder, std::string_view rela
 bool Exists(std::string_view path);
 bool FolderExists(std::string_view path);
 uint64_t Length(std::string_view path);
+// Whether both paths lead to one file, as two spellings do on a disk that ignores case. False when either is missing.
+bool IsSameFile(std::string_view a, std::string_view b);
 
 // The whole of a regular file. One longer than `limit` is refused before it is read.
 Bytes Read(std::string_view path, uint64_t limit = NoLimit);
@@ -56,10 +58,11 @@ inline void Replace(std::string_view path, std::string_view text, Durability dur
 // A fresh temporary name in the folder of `path`, of the kind that `IsTemporary` knows, for a file that becomes `path`
 // by a rename once it is whole. Each call gives another, so two writers of one file never share one.
 std::string TemporaryBeside(std::string_view path);
-// Whether that is one of the temporary names of `TemporaryBeside`, which a crash may have left behind.
+// Whether that is one of the temporary names of `TemporaryBeside`, which a crash may have left behind: ".tv-", 16 hex
+// digits, "-", 8 hex digits that only this code gives those 16, and ".tmp".
 bool IsTemporary(std::string_view name);
 // Deletes those temporaries in the folder and at any depth below it, and gives their number. Only for when nothing
-// can be writing there: at a start, before anything is written.
+// can be writing there: at a start, before anything is written. It holds one descriptor, however deep the tree.
 size_t DeleteTemporaries(std::string_view folder);
 // One rename, over an existing target.
 void Move(std::string_view from, std::string_view to);

@@ -43,6 +43,10 @@ bool IsLetterOrDigit(char32_t c);
 std::string ToLower(std::string_view text);
 std::string ToUpper(std::string_view text);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// The form in which a phone's storage that ignores case compares names: canonically decomposed (NFD) and fully
+// case-folded, so that "STRASSE", "straße" and "Straße" in either normal form are one name, and "verſion" is "version".
+// Two names with the same form are one file there.
+std::string FoldName(std::string_view text);
 std::string_view Trim(std::string_view text);
 inline bool IsBlank(std::string_view text) { return Trim(text).empty(); }
 

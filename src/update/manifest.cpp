@@ -40,13 +40,14 @@ std::optional<Manifest> TryParseManifest(std::string text, std::string& error) {
         const std::string_view line = Trim(lines[index]);
         if (line.empty()) continue;
         auto file = ParseEntry(line);
-        if (!file || !seen.insert(ToLower(file->RelativePath)).second) {
+        // Two names that a phone's storage takes for one are one file there.
+        if (!file || !seen.insert(FoldName(file->RelativePath)).second) {
             error = fmt::format("invalid update.txt entry at line {}", index + 1);
             return std::nullopt;
         }
         manifest.files.push_back(std::move(*file));
     }
-    if (!std::ranges::all_of(RequiredFiles, [&](std::string_view path) { return seen.contains(ToLower(path)); })) {
+    if (!std::ranges::all_of(RequiredFiles, [&](std::string_view path) { return seen.contains(FoldName(path)); })) {
         error = "update.txt must contain the root AssetBundle manifest and target marker";
         return std::nullopt;
     }

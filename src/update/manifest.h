@@ -44,6 +44,11 @@ Manifest BindManifest(const SignedResourceRelease& release, std::string text);
 // Whether the path stays inside the folder that it is joined to.
 bool IsSafeRelativePath(std::string_view path);
 
+// The suffixes that a file's name carries while it is gathered beside its place.
+inline constexpr std::string_view PartialSuffix = ".hotdownload", ReusedSuffix = ".reuse.hotdownload";
+// A phone's file systems hold names of up to 255 bytes. A release's own must leave room for the longer suffix.
+inline constexpr size_t MaxNameBytes = 255 - ReusedSuffix.size();
+
 uint64_t TotalLength(std::span<const ResourceFile> files);
 
 }  // namespace torvane::DirectHotUpdateManager

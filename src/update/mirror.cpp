@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/digest.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr std::string_view PackTemporaryPrefix = ".hotupdate-";
 // The paths of the releases that runs since the last commit began to place, one a line. A release cannot name it.
 constexpr std::string_view PlacementRecordName = "hot_update_manifest.placed";
-constexpr std::string_view PartialSuffix = ".hotdownload", ReusedSuffix = ".reuse.hotdownload";
 constexpr std::string_view PartialSuffixes[] = {PartialSuffix, ReusedSuffix};
 
 std::string PlacementRecordPath() { return GetLocalPath(PlacementRecordName); }
@@ -226,10 +226,23 @@ void FinishForgettingPlacements(std::string_view platform) {
 
 std::vector<std::string> ObsoletePaths(const Manifest& newer, std::string_view platform) {
     std::unordered_set<std::string> kept;
-    for (const ResourceFile& file : newer.files) kept.insert(ToLower(file.RelativePath));
+    std::unordered_map<std::string, std::string> folded;
+    for (const ResourceFile& file : newer.files) {
+        kept.insert(file.RelativePath);
+        folded.emplace(FoldName(file.RelativePath), file.RelativePath);
+    }
+    // Another spelling of a new path is a file of its own where the disk tells them apart, and the new file itself
+    // where the disk takes them for one.
+    const auto isApart = [&](const std::string& path) {
+        const auto same = folded.find(FoldName(path));
+        return same == folded.end() || (Files::Exists(GetLocalPath(path)) &&
+                                        !Files::IsSameFile(GetLocalPath(path), GetLocalPath(same->second)));
+    };
     std::vector<std::string> obsolete;
     const auto consider = [&](const std::string& path) {
-        if (SignedResourceRelease::IsSafePath(path) && kept.insert(ToLower(path)).second) obsolete.push_back(path);
+        if (SignedResourceRelease::IsSafePath(path) && kept.insert(path).second && isApart(path)) {
+            obsolete.push_back(path);
+        }
     };
     for (const ResourceFile& file : LastCommittedFiles(platform)) consider(file.RelativePath);
     for (const std::string& path : RecordedPlacements()) consider(path);
@@ -240,16 +253,15 @@ std::vector<std::string> PathsInTheWay(std::span<const std::string> obsolete, co
     if (obsolete.empty()) return {};
     std::unordered_set<std::string> files, folders;
     for (const ResourceFile& file : newer.files) {
-        const std::string path = ToLower(file.RelativePath);
+        const std::string path = FoldName(file.RelativePath);
         files.insert(path);
         for (std::string& folder : FoldersAbove(path)) folders.insert(std::move(folder));
     }
     std::vector<std::string> inTheWay;
     for (const std::string& path : obsolete) {
-        const std::string lowered = ToLower(path);
+        const std::string name = FoldName(path);
         const auto becomesFile = [&](const std::string& folder) { return files.contains(folder); };
-        if (folders.contains(lowered) || std::ranges::any_of(FoldersAbove(lowered), becomesFile))
-            inTheWay.push_back(path);
+        if (folders.contains(name) || std::ranges::any_of(FoldersAbove(name), becomesFile)) inTheWay.push_back(path);
     }
     return inTheWay;
 }

@@ -59,7 +59,7 @@ void ForgetPlacements();
 void FinishForgettingPlacements(std::string_view platform);
 
 // The paths of the release that was last committed, and of those that runs since then began to place, which `newer`
-// does not list in any case.
+// does not list. One that `newer` spells otherwise counts only where the disk holds it as a file of its own.
 std::vector<std::string> ObsoletePaths(const Manifest& newer, std::string_view platform);
 // Those of them that stand where `newer` needs a folder, or inside a folder where it needs a file.
 std::vector<std::string> PathsInTheWay(std::span<const std::string> obsolete, const Manifest& newer);

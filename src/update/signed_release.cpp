@@ -25,6 +25,9 @@ namespace {
 
 constexpr size_t MaxFiles = 20000;
 constexpr size_t MaxPathLength = 512;
+// Where the start records a referral, once, for the scripts' sign-in. A release that placed it would stop every
+// referral.
+constexpr std::string_view ReferralRecordName = "regist.txt";
 // No release of the electronic profile was published below this sequence.
 constexpr int64_t FirstElectronicSequence = 10000100088;
 
@@ -89,17 +92,26 @@ struct Path {
     bool reserved;
 };
 
-// What is wrong with one entry, or nothing. `seen` maps each earlier path, in lower case, to its own spelling.
+// What is wrong with one entry, or nothing. `seen` maps each earlier path, folded, to its own spelling.
 std::optional<std::string> EntryMismatch(const Path& entry, const std::string& sha256, int64_t length,
                                          std::unordered_map<std::string, std::string>& seen) {
     const std::string& path = entry.text;
-    if (!entry.wellFormed) return "the path " + QuotedForLog(path) + " is not a safe relative path";
+    if (!entry.wellFormed) {
+        const auto tooLong = [](std::string_view name) { return name.size() > DirectHotUpdateManager::MaxNameBytes; };
+        if (std::ranges::any_of(Split(path, "/"), tooLong)) {
+            return fmt::format("a name in the path {} is longer than {} bytes, which leaves no room for the suffix {}",
+                               QuotedForLog(path), DirectHotUpdateManager::MaxNameBytes,
+                               DirectHotUpdateManager::ReusedSuffix);
+        }
+        return "the path " + QuotedForLog(path) + " is not a safe relative path";
+    }
     // Only a well-formed path, which holds no line break, is written as it stands.
     if (entry.reserved) return "it lists a name that the host keeps for its own: " + path;
     if (!SignedResourceRelease::IsHash(sha256)) return "the sha256 of " + QuotedForLog(path) + " is not 64 hex digits";
     if (length < 0) return fmt::format("the length of {} is {}", QuotedForLog(path), length);
-    if (const auto [earlier, added] = seen.emplace(ToLower(path), path); !added) {
-        return fmt::format("the path {} is {} in other letters", QuotedForLog(path), QuotedForLog(earlier->second));
+    if (const auto [earlier, added] = seen.emplace(FoldName(path), path); !added) {
+        return fmt::format("the path {} is {} to a phone that ignores case", QuotedForLog(path),
+                           QuotedForLog(earlier->second));
     }
     return std::nullopt;
 }
@@ -137,7 +149,7 @@ SignedResourceRelease SignedResourceRelease::Verify(std::string_view envelope, s
     release.preferenceKey = fmt::format("torvane.ploxa6.resource.floor.{}{}{}", platform,
                                         RunningProfile().empty() ? "" : ".", RunningProfile());
 
-    // Two paths that differ only in case would be one file on some devices.
+    // Two paths that differ only in case or in normal form would be one file on some devices.
     std::unordered_map<std::string, std::string> seen;
     for (const Json& entry : entries) {
         std::string path = TextMember(entry, "path");
@@ -209,19 +221,23 @@ void SignedResourceRelease::CheckRollbackFloor() const {
 bool SignedResourceRelease::IsSafePath(std::string_view path) { return IsWellFormed(path) && !IsReserved(path); }
 
 bool SignedResourceRelease::IsWellFormed(std::string_view path) {
+    const auto fits = [](std::string_view name) { return name.size() <= DirectHotUpdateManager::MaxNameBytes; };
     return DirectHotUpdateManager::IsSafeRelativePath(path) && Utf16Length(path) <= MaxPathLength &&
-           path.find_first_of(std::string_view(":\r\n\0", 4)) == path.npos;
+           path.find_first_of(std::string_view(":\r\n\0", 4)) == path.npos &&
+           std::ranges::all_of(Split(path, "/"), fits);
 }
 
 // The host's own records at the root, and in any folder the names of the temporaries that a start or a commit deletes.
+// Compared as a phone's storage compares them, where "verſion.txt" is "version.txt".
 bool SignedResourceRelease::IsReserved(std::string_view path) {
-    const std::string name = ToLower(path);
+    const std::string name = FoldName(path);
     const auto isTemporary = [](std::string_view segment) {
-        return segment.ends_with(".hotdownload") || Files::IsTemporary(segment);
+        return segment.ends_with(DirectHotUpdateManager::PartialSuffix) || Files::IsTemporary(segment);
     };
     return std::ranges::any_of(Split(name, "/"), isTemporary) || name.starts_with("hot_update_manifest") ||
            name.starts_with("torvane_production_login_data_cache") || name.starts_with(".hotupdate-") ||
-           name == FileName || name == ProductionResourceCache::ReceiptName || name == "version.txt";
+           name == FileName || name == ProductionResourceCache::ReceiptName || name == "version.txt" ||
+           name == ReferralRecordName;
 }
 
 }  // namespace torvane

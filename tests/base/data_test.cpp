@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/compression.h"
 #include "base/digest.h"
@@ -123,6 +126,44 @@ TEST(Files, ReadingRefusesWhatIsTooLongOrNoRegularFile) {
     ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
     EXPECT_RAISES(Files::Read(folder / "pipe"), IOException, "not a regular file");
     EXPECT_THROW(Files::DeleteFolder(folder.Path(), false), IOException);
+}
+
+// A script may write any name where the host does; the sweep takes only what `Replace` could have left.
+TEST(Files, TheSweepTakesOnlyTheHostsTemporariesAtAnyDepthWithOneDescriptor) {
+    constexpr int Depth = 400;
+    const TempFolder folder;
+    std::string deepest = folder.Path();
+    std::vector<std::string> temporaries, kept;
+    for (int level = 1; level <= Depth; ++level) {
+        deepest += "/d";
+        Files::CreateFolder(deepest);
+        if (level % 100 == 0) temporaries.push_back(Files::TemporaryBeside(deepest + "/file"));
+    }
+    kept = {folder / ".0123456789abcdef.tmp", deepest + "/.tv-0123456789abcdef-00000000.tmp",
+            deepest + "/" + Files::NameOf(temporaries[0]) + ".txt"};
+    for (const std::string& path : temporaries) Files::Replace(path, "");
+    for (const std::string& path : kept) Files::Replace(path, "mine");
+
+    // What a link points at is not the folder's.
+    const TempFolder outside;
+    kept.push_back(Files::TemporaryBeside(outside / "file"));
+    Files::Replace(kept.back(), "");
+    ASSERT_EQ(symlink(outside.Path().c_str(), (folder / "link").c_str()), 0);
+
+    // An iPhone's soft limit, which a descriptor held for each level would exceed.
+    rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit before = limit;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 256);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    size_t deleted = 0;
+    EXPECT_NO_THROW(deleted = Files::DeleteTemporaries(folder.Path()));
+    setrlimit(RLIMIT_NOFILE, &before);
+
+    EXPECT_EQ(deleted, temporaries.size());
+    for (const std::string& path : temporaries) EXPECT_FALSE(Files::Exists(path)) << path;
+    for (const std::string& path : kept) EXPECT_TRUE(Files::Exists(path)) << path;
+    EXPECT_EQ(Files::DeleteTemporaries(folder / "missing"), 0u);
 }
 
 }  // namespace

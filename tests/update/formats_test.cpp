@@ -83,7 +83,9 @@ TEST_F(ReleaseRules, ASignatureDoesNotExcuseABadRelease) {
     for (const std::string& path : std::initializer_list<std::string>{
              "", "/etc/x", "../x", "a/./b", "a//b", "a/", "a\\b", "c:x", "a\nb", std::string("a\0b", 3),
              std::string(513, 'x'), "FILES.TXT", "a.HotDownload", "Release.signed.json", "HOT_update_manifest.txt",
-             "torvane-production-resources.complete", "torvane_production_login_data_cache.json"}) {
+             "torvane-production-resources.complete", "torvane_production_login_data_cache.json",
+             // No room for the suffix of a partial copy in a phone's 255 bytes.
+             std::string(238, 'x'), "a/" + std::string(238, 'y') + "/b"}) {
         changes.push_back({"/files/0/path", path, entry});
     }
     for (const Change& change : changes) {
@@ -92,10 +94,32 @@ TEST_F(ReleaseRules, ASignatureDoesNotExcuseABadRelease) {
     }
     EXPECT_THROW(Verify(Change{"/sequence", 1e300}.AppliedTo(Payload())), FormatException);
 
+    EXPECT_NO_THROW(Verify(Change{"/files/0/path", std::string(237, 'x')}.AppliedTo(Payload())));
     const auto release = Verify(Payload());
     EXPECT_TRUE(release.MatchesBytes("a", AsBytes("A")));
     EXPECT_FALSE(release.MatchesBytes("a", AsBytes("B")));
     EXPECT_FALSE(release.MatchesBytes("A", AsBytes("A")));
+}
+
+// A phone's storage that ignores case decomposes names and folds them fully, so each pair is one file there.
+TEST_F(ReleaseRules, NamesThatAPhonesStorageTakesForOneAreRefused) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"\u00e9.txt", "e\u0301.txt"}, {"stra\u00dfe.txt", "STRASSE.txt"},
+        {"\u03c3.txt", "\u03c2.txt"},  {"Img/A.png", "img/a.png"},
+        {"\u212b", "\u00c5"},          {"\ufb01le", "FILE"}};
+    for (const auto& [first, second] : pairs) {
+        EXPECT_RAISES(Verify(Payload(First, {{first, "1"}, {second, "2"}, {"files.txt", ""}})), InvalidDataException,
+                      "Invalid or duplicate signed resource entry")
+            << first;
+        EXPECT_NO_THROW(Verify(Payload(First, {{first, "1"}, {"files.txt", ""}}))) << first;
+    }
+    for (const char* reserved :
+         {"ver\u017fion.txt", "hot_update_manife\u017ft.txt", "regist.txt", "Regist.TXT", "Release.Signed.JSON"}) {
+        EXPECT_RAISES(Verify(Payload(First, {{reserved, "1"}, {"files.txt", ""}})), InvalidDataException,
+                      "Invalid or duplicate signed resource entry")
+            << reserved;
+    }
+    EXPECT_NO_THROW(Verify(Payload(First, {{"ui/regist.txt", "1"}, {"files.txt", ""}})));
 }
 
 TEST_F(ReleaseRules, TheConfigurationSetsAFloorForItsOwnPlatform) {

@@ -252,18 +252,54 @@ TEST_P(Start, AReleaseThatNamesTheHostsOwnFilesNeverDisplacesTheCommittedOne) {
     ASSERT_EQ(Launch(), "release 1");
     int number = 2;
     // The publisher itself refuses "version.txt" in this case.
-    for (const char* name : {"Version.TXT", ".hotupdate-0-small-files-1.zip", "ui/x.reuse.hotdownload",
-                             "ui.hotdownload/x", "ui/.0123456789abcdef.tmp"}) {
+    const std::string temporary = "ui/" + Files::NameOf(Files::TemporaryBeside("ui/x"));
+    for (const std::string& name :
+         {std::string("Version.TXT"), std::string(".hotupdate-0-small-files-1.zip"),
+          std::string("ui/x.reuse.hotdownload"), std::string("ui.hotdownload/x"), temporary}) {
         SCOPED_TRACE(name);
         Publish(number++, {{name, "1.0.9"}});
         EXPECT_EQ(Launch(), "release 1");
         EXPECT_EQ(log.TakeErrors("Signed resource release rejected: InvalidDataException"), 1);
-        EXPECT_TRUE(log.Has(std::string("it lists a name that the host keeps for its own: ") + name));
+        EXPECT_TRUE(log.Has("it lists a name that the host keeps for its own: " + name));
         EXPECT_THAT(Fetched(), IsEmpty());
         ExpectMirrorHolds(1);
     }
     web.Stop();
     EXPECT_EQ(Launch(), "release 1");
+}
+
+// The disk here tells the two spellings apart, so the old one is a file of its own.
+TEST_P(Start, AReleaseThatOnlyChangesTheLetterCaseOfAPathLeavesNoOldFileBehind) {
+    Publish(1, {{"Img/A.png", "a"}});
+    ASSERT_EQ(Launch(), "release 1");
+    Publish(2, {{"img/a.png", "b"}});
+    EXPECT_EQ(Launch(), "release 2");
+    ExpectMirrorHolds(2);
+    EXPECT_FALSE(Files::FolderExists(mirror + "Img"));
+}
+
+// A link plays a disk that ignores case, where the two spellings are one file: the old one is then the new file.
+TEST_P(Start, AReleaseThatOnlyChangesTheLetterCaseOfAPathKeepsTheFileWhereTheDiskTakesThemForOne) {
+    Publish(1, {{"Img/A.png", "a"}});
+    ASSERT_EQ(Launch(), "release 1");
+    Files::CreateFolder(mirror + "img");
+    ASSERT_EQ(symlink("../Img/A.png", (mirror + "img/a.png").c_str()), 0);
+    Publish(2, {{"img/a.png", "a"}});
+    EXPECT_EQ(Launch(), "release 2");
+    EXPECT_FALSE(Fetched().contains("img/a.png"));
+    EXPECT_EQ(Files::ReadText(mirror + "img/a.png"), "a");
+}
+
+// Legal on server and phone, but its partial copy would not be, and every start after the receipt's removal would fail.
+TEST_P(Start, AReleaseWithANameWhosePartialCopyThePhoneCannotHoldNeverDisplacesTheCommittedOne) {
+    log.AllowErrors("Hot update manifest request failed");
+    Publish(1);
+    ASSERT_EQ(Launch(), "release 1");
+    Publish(2, {{"ui/" + std::string(250, 'n') + ".png", "n"}});
+    EXPECT_EQ(Launch(), "release 1");
+    EXPECT_EQ(log.TakeErrors("Signed resource release rejected: InvalidDataException"), 1);
+    EXPECT_THAT(Fetched(), IsEmpty());
+    ExpectMirrorHolds(1);
 }
 
 TEST_F(UpdateTest, AMirrorRestoredFromAnOlderBackupDoesNotRun) {

@@ -114,8 +114,9 @@ protected:
     }
 
     const FileTree few = {{"lua/Logic/Game.lua", "Game = {2}"}, {"new/b.bin", Noise(70'000, 1)}};
-    const std::set<std::string> everyOutcome = {"release 2", std::string(Messages::CannotPrepare),
-                                                std::string(Messages::CannotSave), std::string(Messages::CannotCommit)};
+    // A write that the disk refuses for want of space says so where the update begins and where it commits.
+    const std::set<std::string> everyOutcome = {"release 2", std::string(Messages::StorageFull),
+                                                std::string(Messages::CannotSave)};
 };
 INSTANTIATE_TEST_SUITE_P(On, FailingWrites, BothPhones(), PhoneName);
 
