@@ -1,11 +1,14 @@
-// A start with a release of 2,000 files and 200 MB, from a sandbox on loopback, with frames unthrottled.
+// Starts with a release of 2,000 files, from a sandbox on loopback: 200 MB with frames unthrottled, and 2,000 small
+// files one request each at a player's 30 frames a second.
 #include <curl/curl.h>
 #include <fmt/core.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "base/digest.h"
 #include "base/errors.h"
@@ -89,8 +92,8 @@ void BareDownload(const sandbox::Sandbox& servers, const std::string& folder, co
     curl_slist_free_all(mappings);
 }
 
-// From a current configuration to the verified scripts.
-double SecondsOfStart(BenchEngine& engine, sandbox::Sandbox& servers) {
+// From a current configuration to the verified scripts. With `framesPerSecond`, frames come no faster than that.
+double SecondsOfStart(BenchEngine& engine, sandbox::Sandbox& servers, int framesPerSecond = 0) {
     engine.Restart();
     auto& network = Slot<NetworkSettings>() = {.caFile = servers.CaFile()};
     for (const std::string& mapping : servers.ConnectTo()) network.connectTo.push_back(ConnectMapping::Parse(mapping));
@@ -102,7 +105,14 @@ double SecondsOfStart(BenchEngine& engine, sandbox::Sandbox& servers) {
     DirectHotUpdateManager::UpdateCompleteHandler() = [&] { completed = true; };
     return SecondsOf([&] {
         DirectHotUpdateManager::Start(SceneObject::Create().AddComponent<Host>());
-        while (!completed && !UpdateTip::Message()) engine.Frame();
+        auto next = std::chrono::steady_clock::now();
+        while (!completed && !UpdateTip::Message()) {
+            engine.Frame();
+            if (framesPerSecond == 0) continue;
+            next += std::chrono::microseconds(1'000'000 / framesPerSecond);
+            std::this_thread::sleep_until(next);
+        }
+        if (UpdateTip::Message()) throw IOException("The start failed: " + *UpdateTip::Message());
         DirectHotUpdateManager::TakeVerifiedLua();
     });
 }
@@ -151,6 +161,41 @@ TORVANE_BENCH(HotUpdate) {
     Report("First start / 8-way libcurl download, hashed twice", first * 1e3, download * 1e3, "ms", AtMost(1.5));
     ReportCount("Growth of peak memory in a first start", std::round(growth), "MB", 32);
     Report("Second start / hashing the files once", second * 1e3, hashing * 1e3, "ms", AtMost(1.3));
+}
+
+// Without packs, so that each file takes a request of its own.
+TORVANE_BENCH(HotUpdateSmallFiles) {
+    SystemClock clock;
+    BenchEngine engine(RuntimePlatform::Android, &clock);
+    const std::string content = engine.Folder() + "/content/", bare = engine.Folder() + "/bare/";
+    const std::string mirror = engine.Folder() + "/data/ploxa6/electronic/android/";
+    sandbox::Sandbox servers(engine.Folder() + "/sandbox", engine.Folder() + "/keys");
+    servers.Web().KeepRequests(false);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 2000; ++i) {
+        std::string script = i == 0 ? "" : fmt::format("return {}\n", i);
+        while (script.size() < 4000) script += "-- a line of a script that is read but never run\n";
+        paths.push_back(i == 0   ? "lua/Main.lua"
+                        : i == 1 ? "lua/Logic/Game.lua"
+                                 : fmt::format("lua/m{}/s{}.lua", i % 20, i));
+        Files::CreateFolder(Files::FolderOf(content + paths.back()));
+        Files::Replace(content + paths.back(), script, Files::Durability::Cached);
+    }
+    const sandbox::ReleasePublisher publisher(servers, "Android");
+    publisher.Publish(content, sandbox::ReleaseLabel::Numbered(1));
+    for (const char* pack : {"resource-packs.txt", "small-files-packs.txt", "small-files.zip"}) {
+        Files::Delete(publisher.ReleaseFolder("1.0.1") + "/" + pack);
+    }
+
+    double first = 1e9, download = 1e9;
+    for (int round = 0; round < Rounds; ++round) {
+        Files::DeleteFolder(mirror);
+        first = std::min(first, SecondsOfStart(engine, servers, 30));
+        Files::DeleteFolder(bare);
+        download = std::min(download, SecondsOf([&] { BareDownload(servers, bare, paths); }));
+    }
+    Report("First start of 2,000 small files at 30 fps / 8-way libcurl download", first * 1e3, download * 1e3, "ms",
+           AtMost(4));
 }
 
 }  // namespace

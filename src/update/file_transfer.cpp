@@ -11,10 +11,11 @@
 namespace torvane::DirectHotUpdateManager {
 namespace {
 
-// On a worker: hashing and syncing a large file would hold up the frames.
+// On a worker: hashing and syncing a large file would hold up the frames. A small one is placed by the end of the frame
+// that saw it arrive, so that its lane goes on to the next file a frame sooner.
 Task<bool> PlaceIfSigned(std::string temporary, const ResourceFile& file) {
     bool placed = false;
-    co_await OnWorkers([&] { placed = ReplaceFileIfSigned(temporary, file); });
+    co_await OnWorkers([&] { placed = ReplaceFileIfSigned(temporary, file); }, Wait::Pass::EndOfFrame);
     co_return placed;
 }
 

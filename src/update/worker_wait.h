@@ -16,11 +16,13 @@ namespace torvane {
 class OnWorkers final : public Wait {
 public:
     // With one thread the calls follow each other in order.
-    OnWorkers(size_t count, std::function<void(size_t)> job, size_t threads = MaxThreads)
-        : count(count), job(std::move(job)) {
+    OnWorkers(size_t count, std::function<void(size_t)> job, size_t threads = MaxThreads, Pass pass = Pass::Frame)
+        : Wait(pass), count(count), job(std::move(job)) {
         for (size_t i = 0; i < std::min(count, threads); ++i) pool.Add([this] { Work(); });
     }
-    explicit OnWorkers(std::function<void()> job) : OnWorkers(1, [job = std::move(job)](size_t) { job(); }) {}
+    // With `Pass::EndOfFrame` a short job ends its wait in the frame that began it.
+    explicit OnWorkers(std::function<void()> job, Pass pass = Pass::Frame)
+        : OnWorkers(1, [job = std::move(job)](size_t) { job(); }, 1, pass) {}
     ~OnWorkers() override { next = count; }
 
     bool IsOver() override { return finished == count; }
