@@ -19,6 +19,7 @@ namespace torvane {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 // The page's shell blocks, in order.
@@ -46,14 +47,21 @@ TEST(PublishingPage, ItsCommandsPublishAGameThatAPhoneStartsFrom) {
         GTEST_SKIP() << "the page needs nginx and openssl";
     }
     // The walk-through uses the smoke test of the page on releases.
-    std::string commands;
+    std::string smoke;
     for (const std::string& block : Blocks(TORVANE_ROOT "/docs/releases.md")) {
-        if (block.starts_with("smoke() {")) commands += block + "\n";
+        if (block.starts_with("smoke() {")) smoke += block + "\n";
     }
-    ASSERT_THAT(commands, HasSubstr("smoke()"));
-    for (const std::string& block : Blocks(TORVANE_ROOT "/docs/publishing.md")) commands += block + "\n";
+    ASSERT_THAT(smoke, HasSubstr("smoke()"));
+    const std::vector<std::string> blocks = Blocks(TORVANE_ROOT "/docs/publishing.md");
+    ASSERT_THAT(blocks, Not(IsEmpty()));
+    const std::string port = "port=" + std::to_string(FreePort());
+    std::string commands = smoke, smokeCall;
+    for (const std::string& block : blocks) {
+        commands += block + "\n";
+        if (block.starts_with("smoke ")) smokeCall = block;
+    }
     ASSERT_THAT(commands, HasSubstr("port=8443"));
-    commands = ReplaceAll(commands, "port=8443", "port=" + std::to_string(FreePort()));
+    commands = ReplaceAll(commands, "port=8443", port);
 
     // The web server's workers run as another user, and must reach the folder as they would a site's.
     const TempFolder folder;
@@ -78,6 +86,15 @@ TEST(PublishingPage, ItsCommandsPublishAGameThatAPhoneStartsFrom) {
     EXPECT_THAT(phone, HasSubstr("[Game] ready"));
     EXPECT_THAT(phone, Not(HasSubstr("[error]")));
     EXPECT_FALSE(Files::Exists(folder / "nginx.pid")) << "nginx was left running";
+
+    // With the site gone the phone meets the configuration's retry dialog, and the smoke test fails instead of waiting.
+    folder.Write("smoke.sh",
+                 "set -euo pipefail\n" + smoke + ReplaceAll(blocks.front(), "port=8443", port) + "\n" + smokeCall);
+    Program failing({"sh", "-c", "cd \"$0\" && exec bash smoke.sh", folder.Path()},
+                    {"PATH=" + bin + ":" + std::getenv("PATH")});
+    EXPECT_TRUE(failing.WaitFor("A dialog waits for a confirm", 30)) << failing.Output();
+    EXPECT_EQ(failing.Finish(), 1) << failing.Output();
+    EXPECT_THAT(failing.Output(), HasSubstr("[UpdateTip]"));
 }
 
 }  // namespace
