@@ -1,7 +1,11 @@
 // The sweep of temporaries that every start makes of the persistent folder, which a script may fill with folders.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -17,9 +21,18 @@ public:
     TreeFolder() : path(std::filesystem::temp_directory_path() / "torvane-bench-XXXXXX") {
         if (!mkdtemp(path.data())) throw IOException("Cannot create " + path);
     }
-    ~TreeFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+    // Deeper than a path can name, so it is gone down one level at a time.
+    ~TreeFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
+
+    // `count` folders, each in the one before.
+    void MakeChain(int count) const {
+        int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < count && descriptor >= 0; ++level) {
+            mkdirat(descriptor, "d", 0700);
+            close(std::exchange(descriptor, openat(descriptor, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+        }
+        if (descriptor < 0) throw IOException("Cannot make a chain of folders in " + path);
+        close(descriptor);
     }
 
     std::string path;
@@ -30,9 +43,7 @@ public:
 // Depth costs nothing more than breadth: no path is built and no descriptor held for each level.
 TORVANE_BENCH(Sweep) {
     const TreeFolder deep, flat;
-    std::string folder = deep.path;
-    for (int level = 0; level < Folders; ++level) folder += "/d";
-    Files::CreateFolder(folder);
+    deep.MakeChain(Folders);
     for (int i = 0; i < Folders; ++i) Files::CreateFolder(flat.path + "/d" + std::to_string(i));
 
     Compare(

@@ -44,9 +44,9 @@ protected:
     }
 
     // A first start of a phone, without a window, on `data`; as nobody, when `asNobody`.
-    std::string FirstStart(const std::string& data, bool asNobody = false) {
-        std::vector<std::string> command = {TORVANE_PROGRAM, "--platform", "android", "--headless", "--screen",
-                                            "320x180",       "--data",     data,      "--content",  folder / "content"};
+    std::string FirstStart(const std::string& data, bool asNobody = false, const std::string& platform = "android") {
+        std::vector<std::string> command = {TORVANE_PROGRAM, "--platform", platform, "--headless", "--screen",
+                                            "320x180",       "--data",     data,     "--content",  folder / "content"};
         for (const std::string& argument : servers.Arguments()) {
             if (asNobody && Files::Exists(argument)) OpenToOthers(argument);
             command.push_back(argument);
@@ -72,11 +72,15 @@ TEST_F(StorageStart, AFullOrReadOnlyDiskIsNamedInTheRetryDialog) {
     if (!disk.Mounted()) GTEST_SKIP() << "only root can mount a small disk";
     disk.Fill();
     ASSERT_FALSE(Files::FolderExists(data + "/ploxa6")) << "the disk still took a folder";
-    EXPECT_THAT(FirstStart(data), HasSubstr("[UpdateTip] 手机存储空间不足"));
+    for (const char* platform : {"android", "ios"}) {
+        EXPECT_THAT(FirstStart(data, false, platform), HasSubstr("[UpdateTip] 手机存储空间不足")) << platform;
+    }
 
     Files::Delete(data + "/filler");
     disk.MakeReadOnly();
-    EXPECT_THAT(FirstStart(data), HasSubstr("[UpdateTip] 手机存储无法写入"));
+    for (const char* platform : {"android", "ios"}) {
+        EXPECT_THAT(FirstStart(data, false, platform), HasSubstr("[UpdateTip] 手机存储无法写入")) << platform;
+    }
 }
 
 TEST_F(StorageStart, AFolderOrPreferencesOfAnotherUserAreNamedInTheRetryDialog) {
