@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/text.h"
+#include "engine/bundles/bundle_file.h"
 #include "engine/codecs/zip.h"
 #include "sandbox/sandbox.h"
 
@@ -48,7 +49,11 @@ std::optional<std::string> GameOf(const Item& item) {
 class Contents {
 public:
     Contents(const std::string& folder, const std::string& platform, const Dependencies& dependencies) {
-        for (const std::string& path : Files::List(folder, true)) Add({path, Files::Combine(folder, path)});
+        for (const std::string& path : Files::List(folder, true)) {
+            const std::string source = Files::Combine(folder, path);
+            if (path.ends_with(".assetbundle") || path == "StreamingAssets") RequireBundle(path, source);
+            Add({path, source});
+        }
         for (const char* needed : {"lua/Main.lua", "lua/Logic/Game.lua"}) {
             if (!items.contains(needed)) throw ArgumentException(fmt::format("'{}' holds no {}.", folder, needed));
         }
@@ -86,6 +91,15 @@ public:
     }
 
 private:
+    // A phone would fail on it only once it has been committed.
+    static void RequireBundle(const std::string& path, const std::string& source) {
+        try {
+            BundleFile::RequireReadable(source);
+        } catch (const Exception& error) {
+            throw ArgumentException(fmt::format("The host would not read the bundle '{}': {}", path, error.what()));
+        }
+    }
+
     void Add(Item item) {
         const Bytes bytes = item.Read();
         item.length = bytes.size();

@@ -28,6 +28,7 @@ void BindAssets(ScriptSurface& surface) {
         .Method("LoadAudioClipAsset", &ABManager::LoadAudioClipAsset, {"bundle", "asset"})
         .Method("GetAllDependencies", &ABManager::GetAllDependencies, {"bundle"})
         .Method("GetAssetbundleDependencies", &ABManager::GetAssetbundleDependencies, {"bundle"})
+        .Field("variants", &ABManager::variants)
         .Property("BundleCount", &ABManager::BundleCount)
         .Property("PeakBundleCount", &ABManager::PeakBundleCount)
         .Property("PendingAsyncLoadCount", &ABManager::PendingAsyncLoadCount)

@@ -5,6 +5,7 @@
 #include "core/timer_manager.h"
 #include "engine/bundles/resources.h"
 #include "engine/codecs/picture.h"
+#include "engine/codecs/zip.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/fields.h"
 #include "engine/scene/scene_object.h"
@@ -83,6 +84,45 @@ TEST_F(AssetsTest, TemplateComesWithItsDependenciesAndItsReferences) {
     EXPECT_EQ(Show("R.GetSceneObjectInstance('ui/hand', 'none'), R.LoadAtlasSprite('any', 'king')"), "nil, nil");
     EXPECT_EQ(log.TakeErrors("创建的文件不存在:none"), 1);
     EXPECT_EQ(log.Count("图片名:king;在图集中找不到"), 2);
+}
+
+TEST_F(AssetsTest, ADamagedAtlasEntryCostsItsOwnSpriteAlone) {
+    Source("ui/atals/poker/torn.png", "\x89PNG\r\n\x1A\n torn");
+    Source("ui/atals/poker/ghost.sprites", R"({"sprites": [{"name": "joker", "rect": [0, 0, 4, 4]}]})");
+    Source("ui/atals/poker/wide.sprites", R"({"sprites": [{"name": "wide", "rect": [0, 0, 99, 4]}]})");
+    Source("ui/atals/poker/wide.png", AsText(EncodePng(Picture(8, 4))));
+    Source("ui/atals/poker/broken.sprites", "{");
+    Publish();
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(Show("R.LoadAtlasSprite('hand', 'ace') == R.GetSprite('ui/atals/poker', 'ace')"), "true");
+    }
+    for (const char* damaged : {"torn.png", "joker", "wide", "broken.sprites"}) {
+        EXPECT_EQ(log.TakeErrors(damaged), 1) << damaged;
+    }
+    EXPECT_FALSE(log.Has("AssetBundle load failed"));
+}
+
+TEST_F(AssetsTest, ALoadedBundleReadsItsOwnFileAndHoldsNoCopyOfIt) {
+    // Incompressible, so that the file is as long as its content.
+    Bytes noise(24 << 20);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+    ZipWriter writer;
+    writer.Add("noise.bytes", noise, ZipWriter::Method::Store);
+    writer.Add("title.txt", ToBytes("old"), ZipWriter::Method::Store);
+    Publish();
+    const std::string path = settings.streamingAssetsPath + "/ui/big.assetbundle";
+    Files::Replace(path, writer.Finish());
+
+    const int64_t before = HeapBytes();
+    Lua("big = ab:LoadAssetBundle('ui/big')");
+    EXPECT_LT(HeapBytes() - before, 4 << 20);
+
+    // An update renames another file over it; the loaded bundle goes on reading the one it opened.
+    ZipWriter replacement;
+    replacement.Add("title.txt", ToBytes("new"), ZipWriter::Method::Store);
+    Files::Replace(path, replacement.Finish());
+    EXPECT_EQ(Show("ab:LoadTextAsset('ui/big', 'title').Text, #ab:LoadTextAsset('ui/big', 'noise').Bytes"),
+              "old, " + std::to_string(noise.size()));
 }
 
 TEST_F(AssetsTest, FaultyTemplateIsCountedAndNamesFileAndField) {
@@ -168,8 +208,10 @@ TEST_F(AssetsTest, ManifestIsReadAnewAndItsVariantsFollowThePreference) {
 
     manager->Initialize();
     EXPECT_THAT(manager->GetAssetbundleDependencies("a"), ::testing::ElementsAre("b.sd", "c"));
-    manager->variants = {"4k", "hd", "sd"};
-    EXPECT_THAT(manager->GetAssetbundleDependencies("a"), ::testing::ElementsAre("b.hd", "c"));
+    SetGlobal("manager", manager);
+    Lua("manager.variants = {'4k', 'hd', 'sd'}");
+    EXPECT_EQ(Show("table.concat(manager.variants, ' '), table.concat(manager:GetAssetbundleDependencies('a'), ' ')"),
+              "4k hd sd, b.hd c");
 }
 
 TEST_F(AssetsTest, DependencyCycleEnds) {

@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/text.h"
+#include "engine/codecs/zip.h"
 #include "sandbox/release_publisher.h"
 #include "support/host/host_test.h"
 #include "support/program/program.h"
@@ -41,6 +42,39 @@ TEST_F(SandboxTest, WhatIsPublishedIsReadableByAll) {
         }
     }
     EXPECT_GT(files, 3);
+}
+
+// A phone would find out only after committing the release, and could then not start.
+TEST_F(SandboxTest, ABundleThatTheHostWouldNotReadIsNeverPublished) {
+    ZipWriter writer;
+    writer.Add("title.txt", ToBytes("Lobby"), ZipWriter::Method::Store);
+    const std::string good(AsText(writer.Finish()));
+    // Sets a field of the one entry's local header and of its directory record.
+    const auto patched = [&](size_t local, size_t central, uint32_t value, size_t width) {
+        std::string bytes = good;
+        const size_t record = bytes.find("PK\1\2");
+        for (const size_t at : {local, record + central}) {
+            for (size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> 8 * i);
+        }
+        return bytes;
+    };
+    const std::pair<const char*, std::string> refused[] = {
+        {"data in front", "MZ" + good},
+        {"LZMA", patched(8, 10, 14, 2)},
+        {"encrypted", patched(6, 8, 1, 2)},
+        {"an entry over 128 MiB", patched(22, 24, (128 << 20) + 1, 4)},
+        {"no archive", "Lobby"},
+    };
+    const sandbox::ReleasePublisher publisher(servers, "Android");
+    for (const auto& [fault, bundle] : refused) {
+        WriteContent(folder, "content", MinimalScripts());
+        folder.Write("content/ui/lobby.assetbundle", bundle);
+        EXPECT_RAISES(publisher.Publish(folder / "content", sandbox::ReleaseLabel::Numbered(1)), ArgumentException,
+                      "The host would not read the bundle 'ui/lobby.assetbundle'")
+            << fault;
+    }
+    folder.Write("content/ui/lobby.assetbundle", good);
+    publisher.Publish(folder / "content", sandbox::ReleaseLabel::Numbered(1));
 }
 
 // Every file and folder below `root` is served by a web server that runs as another user.

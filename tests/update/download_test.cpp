@@ -166,7 +166,7 @@ TEST_P(Download, AFolderThatCannotBeMadeEndsInTheDialog) {
 
 TEST_P(Download, ALargeReleaseComesInResourcePacksOrElseByTheNextPlan) {
     FileTree files = ManySmallFiles();
-    for (unsigned i = 0; i < 8; ++i) files[fmt::format("large/{}.assetbundle", i)] = Noise(4 << 20, i);
+    for (unsigned i = 0; i < 8; ++i) files[fmt::format("large/{}.assetbundle", i)] = NoiseBundle(4 << 20, i);
     Publish(1, files);
     LaunchAfresh();
     EXPECT_TRUE(log.Has(fmt::format("parallel resource packs: 8, concurrency={}.", target == "iOS" ? 6 : 8)));

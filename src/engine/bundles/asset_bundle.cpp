@@ -15,9 +15,7 @@ struct LoadedBundles {
     std::map<std::string, std::shared_ptr<AssetBundle>> byPath;  // an unloaded one stays as a dead shell
 };
 
-ZipReader ReadArchive(const std::string& path) {
-    return ZipReader::FromBytes(Files::Read(path, AssetBundle::MaxFileBytes));
-}
+ZipReader ReadArchive(const std::string& path) { return BundleFile::Open(path); }
 
 template <class F>
 std::shared_ptr<AssetBundle> Open(const std::string& path, F readArchive) {

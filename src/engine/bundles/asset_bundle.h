@@ -9,17 +9,19 @@
 #include <vector>
 
 #include "engine/bundles/asset_store.h"
+#include "engine/bundles/bundle_file.h"
 #include "engine/codecs/zip.h"
 #include "engine/scene/routine.h"
 
 namespace torvane {
 
-// A ZIP file of assets. An entry's name without folder and extension is its asset's name. The file is held in memory,
-// so that an update may replace it meanwhile. Main thread only.
+// A ZIP file of assets. An entry's name without folder and extension is its asset's name, and of two entries with one
+// name the first in the archive counts. The file stays open and only its directory is held in memory, so that an update
+// may rename another file over it meanwhile (engine/bundles/bundle_file.h). Main thread only.
 class AssetBundle final : public Asset, public AssetStore {
 public:
-    static constexpr uint64_t MaxFileBytes = 512 << 20;
-    static constexpr uint64_t MaxEntryBytes = 128 << 20;
+    static constexpr uint64_t MaxFileBytes = BundleFile::MaxFileBytes;
+    static constexpr uint64_t MaxEntryBytes = BundleFile::MaxEntryBytes;
 
     // The engine keeps the bundle until it is unloaded, and gives that one to whoever asks for its path meanwhile.
     // Null, with the reason in the log, when the file cannot be read or is no bundle.

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "base/log.h"
 #include "base/scope_exit.h"
 #include "base/text.h"
 #include "engine/bundles/asset_bundle.h"
@@ -94,19 +95,26 @@ std::shared_ptr<Sprite> AssetStore::MakeSprite(std::string_view name) {
         const auto texture = std::static_pointer_cast<Texture2D>(Resolve(entry.sheet, typeid(Texture2D)));
         const Rect whole{0, 0, texture->Size().x, texture->Size().y};
         return std::make_shared<Sprite>(texture, entry.rect == Rect() ? whole : entry.rect, entry.pivot, entry.border);
-    } catch (const ArgumentException& error) {
+    } catch (const Exception& error) {
+        // The sprite is named too when its picture is missing or damaged.
         throw InvalidDataException(Label() + ":" + entry.sheet + ".sprites: " + entry.name + ": " + error.what());
     }
 }
 
+// A damaged sheet is left out, so that it takes no other sprite of the store with it.
 void AssetStore::ReadSheets() {
     if (sheetsRead) return;
     for (const auto& [sheet, path] : files) {
         if (!EqualsIgnoreCase(Files::ExtensionOf(path), SheetExtension)) continue;
         std::vector<SheetEntry> entries;
-        Decode(path, [&](const Bytes& file) {
-            ReadFields(ParseJson(AsText(file)), "", {*this}, [&](Fields& fields) { fields("sprites", entries); });
-        });
+        try {
+            Decode(path, [&](const Bytes& file) {
+                ReadFields(ParseJson(AsText(file)), "", {*this}, [&](Fields& fields) { fields("sprites", entries); });
+            });
+        } catch (const InvalidDataException& error) {
+            Log::Error(std::string("A sprite sheet is left out: ") + error.what());
+            continue;
+        }
         // A sprite lies in the folder of its sheet, where names have folders.
         const std::string folder = sheet.substr(0, sheet.rfind('/') + 1);
         for (SheetEntry& entry : entries) {
@@ -123,9 +131,16 @@ std::vector<std::shared_ptr<Sprite>> AssetStore::LoadAllSprites() {
     for (const auto& [name, path] : files) names.insert(name);
     for (const auto& [name, entry] : sheetEntries) names.insert(name);
 
+    // One damaged picture or sheet entry costs its own sprite alone, and is decoded and logged once.
     std::vector<std::shared_ptr<Sprite>> sprites;
     for (const std::string_view name : names) {
-        if (auto sprite = LoadAsset<Sprite>(name)) sprites.push_back(std::move(sprite));
+        if (damagedSprites.contains(name)) continue;
+        try {
+            if (auto sprite = LoadAsset<Sprite>(name)) sprites.push_back(std::move(sprite));
+        } catch (const InvalidDataException& error) {
+            damagedSprites.emplace(name);
+            Log::Error(std::string("A sprite is left out: ") + error.what());
+        }
     }
     return sprites;
 }
@@ -174,6 +189,7 @@ void AssetStore::Clear(bool destroyAssets) {
     }
     files.clear();
     sheetEntries.clear();
+    damagedSprites.clear();
 }
 
 }  // namespace torvane

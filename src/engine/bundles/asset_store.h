@@ -45,7 +45,8 @@ public:
     }
     // The root of a template, for `Instantiate`. It lasts as long as the store.
     SceneObject* LoadTemplate(std::string_view name);
-    // Every picture as a sprite, and every sprite of every sheet.
+    // Every picture as a sprite, and every sprite of every sheet. A damaged one is left out, with a line in the log
+    // that names it, and is not tried again.
     std::vector<std::shared_ptr<Sprite>> LoadAllSprites();
 
     // The asset that a document of this store refers to as "name", "bundle:name" or "packaged:name".
@@ -82,6 +83,7 @@ private:
     std::map<std::pair<std::string, std::type_index>, std::shared_ptr<Asset>> assets;
     std::map<std::string, Ref<SceneObject>, std::less<>> templates;
     std::set<std::string> decoding;
+    std::set<std::string, std::less<>> damagedSprites;
 };
 
 }  // namespace torvane

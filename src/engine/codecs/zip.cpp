@@ -5,6 +5,9 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <unordered_map>
@@ -106,12 +109,23 @@ struct ZipReader::State {
     std::unordered_map<std::string_view, const Entry*> byName;
 };
 
-ZipReader ZipReader::FromFile(std::string_view path, std::optional<uint64_t> maxDirectoryBytes) {
+ZipReader ZipReader::FromFile(std::string_view path, std::optional<uint64_t> maxDirectoryBytes,
+                              std::optional<uint64_t> maxFileBytes) {
     if (path.find('\0') != path.npos) throw IOException("A path holds a NUL.");
+    // Every read goes through this one descriptor, never through the name again.
+    std::unique_ptr<FILE, Releaser<fclose>> file(fopen(std::string(path).c_str(), "rbe"));
+    struct stat status;
+    if (!file || fstat(fileno(file.get()), &status) != 0) {
+        throw IOException(fmt::format("Cannot read {}: {}", path, std::strerror(errno)));
+    }
+    if (maxFileBytes && static_cast<uint64_t>(status.st_size) > *maxFileBytes) {
+        throw IOException(fmt::format("Cannot read {}: it is longer than {} bytes", path, *maxFileBytes));
+    }
     if (maxDirectoryBytes) RequireDirectoryWithin(path, *maxDirectoryBytes);
     ErrorSlot error;
     auto state = std::make_unique<State>();
-    Source source(zip_source_file_create(std::string(path).c_str(), 0, -1, &error));
+    Source source(zip_source_filep_create(file.get(), 0, -1, &error));
+    if (source) (void)file.release();  // the source closes it
     state->archive = OpenForReading(std::move(source), path, error);
     return ZipReader(std::move(state));
 }
@@ -133,7 +147,10 @@ ZipReader::ZipReader(std::unique_ptr<State> opened) : state(std::move(opened)) {
     for (uint64_t index = 0; index < count; ++index) {
         zip_stat_t status;
         if (zip_stat_index(archive, index, 0, &status) != 0) RaiseUnreadable("a ZIP entry", zip_get_error(archive));
-        const Entry& entry = state->entries.emplace_back(status.name, status.size, index);
+        const bool encrypted = (status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE;
+        const bool decodable =
+            !(status.valid & ZIP_STAT_COMP_METHOD) || zip_compression_method_supported(status.comp_method, 0);
+        const Entry& entry = state->entries.emplace_back(status.name, status.size, index, !encrypted && decodable);
         state->byName.emplace(entry.name, &entry);
     }
 }

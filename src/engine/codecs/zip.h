@@ -23,13 +23,17 @@ public:
         std::string name;  // a folder's ends with "/"
         uint64_t size;     // as the archive claims it
         uint64_t index;
+        bool readable = true;  // neither encrypted nor compressed in a way that this reader lacks
 
         bool IsFolder() const { return name.ends_with('/'); }
     };
 
-    // IOException when the file cannot be read. It stays open while the reader lives. The archive's directory is
-    // held in memory at several times its size: one that is longer than `maxDirectoryBytes` counts as damaged.
-    static ZipReader FromFile(std::string_view path, std::optional<uint64_t> maxDirectoryBytes = std::nullopt);
+    // IOException when the file cannot be read, or is longer than `maxFileBytes`. It stays open while the reader
+    // lives, and only the archive's directory is held in memory, so a file renamed over it meanwhile changes nothing
+    // that the reader reads. The directory takes several times its size: one that is longer than `maxDirectoryBytes`
+    // counts as damaged.
+    static ZipReader FromFile(std::string_view path, std::optional<uint64_t> maxDirectoryBytes = std::nullopt,
+                              std::optional<uint64_t> maxFileBytes = std::nullopt);
     static ZipReader FromBytes(Bytes archive);
 
     ZipReader(ZipReader&&) noexcept;

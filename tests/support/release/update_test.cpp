@@ -8,6 +8,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "core/util_files.h"
+#include "engine/codecs/zip.h"
 #include "engine/scene/scene_object.h"
 #include "lua/module_snapshot.h"
 #include "ui/tips.h"
@@ -23,6 +24,16 @@ class UpdateHost final : public Component {};
 std::string VersionOf(int number) { return sandbox::ReleaseLabel::Numbered(number).version; }
 
 }  // namespace
+
+std::string NoiseBundle(size_t length, unsigned seed) {
+    const auto bundle = [&](size_t noise) {
+        ZipWriter writer;
+        writer.Add("noise.bytes", ToBytes(Noise(noise, seed)), ZipWriter::Method::Store);
+        return std::string(AsText(writer.Finish()));
+    };
+    // A stored entry costs the same few bytes whatever its length.
+    return bundle(length - bundle(0).size());
+}
 
 std::string Noise(size_t length, unsigned seed) {
     std::mt19937_64 random(seed);
@@ -52,10 +63,10 @@ UpdateTest::UpdateTest(RuntimePlatform platform)
 void UpdateTest::Publish(int number, FileTree more) {
     more.insert({{"lua/Main.lua", "-- release " + std::to_string(number)},
                  {"lua/Logic/Game.lua", "Game = {}"},
-                 {"ui/牌 #1.assetbundle", Noise(100'000, 1)},
+                 {"ui/牌 #1.assetbundle", NoiseBundle(100'000, 1)},
                  {"empty.txt", ""},
-                 {"games/poker/table.assetbundle", Noise(200'000, 2)},
-                 {"games/tiles/table.assetbundle", Noise(1000, 3)}});
+                 {"games/poker/table.assetbundle", NoiseBundle(200'000, 2)},
+                 {"games/tiles/table.assetbundle", NoiseBundle(1000, 3)}});
     const TempFolder content;
     for (const auto& [path, bytes] : more) content.Write(path, bytes);
     publisher.Publish(content.Path(), sandbox::ReleaseLabel::Numbered(number), {{"poker", {"ui/牌 #1.assetbundle"}}});

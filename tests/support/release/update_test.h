@@ -19,6 +19,8 @@ using FileTree = std::map<std::string, std::string>;
 
 // Bytes that do not compress, the same for the same seed.
 std::string Noise(size_t length, unsigned seed);
+// A bundle of `length` bytes that holds noise as one stored entry, so that it does not compress either.
+std::string NoiseBundle(size_t length, unsigned seed);
 // Just enough small files for the update to ask for packs of them, as "small/<number>.bytes".
 FileTree ManySmallFiles(unsigned seed = 0);
 

@@ -24,7 +24,7 @@ protected:
     void PublishPlayable(int number, FileTree files = {}, const std::string& prelude = "") {
         files.merge(ManySmallFiles(number));
         for (unsigned i = 0; i < 4; ++i)
-            files[fmt::format("large/{}.assetbundle", i)] = Noise(500'000, number * 10 + i);
+            files[fmt::format("large/{}.assetbundle", i)] = NoiseBundle(500'000, number * 10 + i);
         files[fmt::format("only/{}.txt", number)] = "";
         for (const auto& [name, source] : MinimalScripts()) files.insert({"lua/" + name + ".lua", source});
         files["lua/Main.lua"].insert(0, fmt::format("-- release {0}\nMainRelease = {0}\n", number));
