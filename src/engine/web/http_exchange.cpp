@@ -69,14 +69,37 @@ HttpExchange::HttpExchange(std::shared_ptr<WebTransfer> shared, Hop next)
     SetCallbacks();
 }
 
+ConnectionPool::ConnectionPool(std::shared_ptr<const CertificateHandler> handler) : share(curl_share_init()) {
+    if (!share) throw std::bad_alloc();
+    if (handler) hook = [handler](ByteView der, const auto&) { return handler->ValidateCertificate(der); };
+    // Only the network thread uses a share, so it needs no lock.
+    for (const curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION}) {
+        if (const CURLSHcode error = curl_share_setopt(share, CURLSHOPT_SHARE, data)) {
+            curl_share_cleanup(share);
+            throw IOException(curl_share_strerror(error));
+        }
+    }
+}
+
+ConnectionPool::~ConnectionPool() { curl_share_cleanup(share); }
+
+void HttpExchange::Join(std::shared_ptr<ConnectionPool> joined) {
+    pool = std::move(joined);
+    Set(CURLOPT_SHARE, pool->Share());
+}
+
 void HttpExchange::SetDestination() {
     const auto to = order.network.Route(url.host, url.port);
     if (!to) throw InvalidOperationException(fmt::format("Destination {}:{} is not mapped", url.host, url.port));
+    rules.scheme = url.scheme;
+    rules.host = ConnectedHost(url.host);
+    rules.port = url.port;
     if (!to->IsLoopback()) return;
     // A proxy named by the environment would take this traffic off the machine.
     Set(CURLOPT_PROXY, "");
     const std::string host = Contains(to->host, ":") ? "[" + to->host + "]" : to->host;
-    Append(connectTo, fmt::format("::{}:{}", host, to->port));
+    rules.route = fmt::format("{}:{}", host, to->port);
+    Append(connectTo, "::" + rules.route);
     Set(CURLOPT_CONNECT_TO, connectTo.get());
 }
 
@@ -93,32 +116,32 @@ void HttpExchange::SetTrust() {
     Set(CURLOPT_SSL_CTX_DATA, this);
     Set(
         CURLOPT_SSL_CTX_FUNCTION, +[](CURL*, void* context, void* self) {
-            static_cast<HttpExchange*>(self)->PrepareTls(static_cast<ssl_ctx_st*>(context));
-            return CURLE_OK;
+            return static_cast<HttpExchange*>(self)->PrepareTls(static_cast<ssl_ctx_st*>(context))
+                       ? CURLE_OK
+                       : CURLE_SSL_CERTPROBLEM;
         });
-    const auto& handler = guarded ? order.guard->handler : order.certificateHandler;
-    if (!handler) {
-        if (!order.network.caFile.empty()) Set(CURLOPT_CAINFO, order.network.caFile.c_str());
+    // A pooled connection or a resumed session skips the hook, so each set of rules has a pool of its own (`Join`).
+    rules.handler = guarded ? order.guard->handler : order.certificateHandler;
+    if (!rules.handler) {
+        rules.caFile = order.network.caFile;
+        if (!rules.caFile.empty()) Set(CURLOPT_CAINFO, rules.caFile.c_str());
         return;
     }
-
-    hook = [handler](ByteView der, const auto&) { return handler->ValidateCertificate(der); };
     Set(CURLOPT_CAINFO, none);
-    // A pooled connection or a resumed session would skip the hook, or lend its verdict to another request.
-    Set(CURLOPT_FRESH_CONNECT, 1L);
-    Set(CURLOPT_FORBID_REUSE, 1L);
-    Set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
 }
 
-// Runs on the network thread for each new connection, before its handshake.
-void HttpExchange::PrepareTls(ssl_ctx_st* context) const {
+// Runs on the network thread for each new connection, before its handshake. False refuses the connection.
+bool HttpExchange::PrepareTls(ssl_ctx_st* context) const {
     RequireModernTls(context);
-    if (hook) {
-        InstallCertificateHook(context, hook);
-    } else {
+    if (!rules.handler) {
         // libcurl would accept a name in the subject alone.
         RequireHostInAltName(context, url.host);
+        return true;
     }
+    // The hook that the pool keeps, which outlives the connection.
+    const CertificateHook* hook = pool ? pool->Hook() : nullptr;
+    if (hook) InstallCertificateHook(context, *hook);
+    return hook != nullptr;
 }
 
 void HttpExchange::SetBody() {

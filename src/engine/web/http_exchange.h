@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <compare>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,12 +24,49 @@ struct Hop {
     bool leftOrigin = false;
 };
 
+// What a connection was judged by. A connection, or a TLS session, serves a later request only when that asks for
+// exactly the same: the same scheme, host (as connected to) and port, the same route, and the same trust, which is
+// either one certificate handler or ordinary validation against one set of roots.
+struct ConnectionRules {
+    std::string scheme;
+    std::string host;
+    int port = 0;
+    std::string route;  // where a mapping sends the socket, or ""
+    std::shared_ptr<const CertificateHandler> handler;
+    std::string caFile;  // with no handler
+
+    auto operator<=>(const ConnectionRules&) const = default;
+};
+
+// The connections and TLS sessions made under one `ConnectionRules`, and the hook that judged them, which outlives
+// them. The network thread's.
+class ConnectionPool {
+public:
+    explicit ConnectionPool(std::shared_ptr<const CertificateHandler> handler);
+    // Closes the pool's connections. Every handle that used it must have been cleaned up.
+    ~ConnectionPool();
+    ConnectionPool(const ConnectionPool&) = delete;
+    ConnectionPool& operator=(const ConnectionPool&) = delete;
+
+    CURLSH* Share() const { return share; }
+    // Null for ordinary validation.
+    const CertificateHook* Hook() const { return hook ? &hook : nullptr; }
+
+private:
+    CertificateHook hook;
+    CURLSH* share;
+};
+
 class HttpExchange {
 public:
     // Raises, with the text for the request's error, when the hop may not be made.
     HttpExchange(std::shared_ptr<WebTransfer> transfer, Hop hop);
 
     CURL* Handle() const { return easy.get(); }
+    const ConnectionRules& Rules() const { return rules; }
+    // Before the handle is added: the exchange makes and reuses its connections in `pool`, which holds them for
+    // `Rules()` alone.
+    void Join(std::shared_ptr<ConnectionPool> pool);
     const std::shared_ptr<WebTransfer>& Transfer() const { return transfer; }
 
     // Once libcurl has finished: ends the transfer, or gives the hop that continues it.
@@ -47,18 +85,21 @@ private:
 
     void SetDestination();
     void SetTrust();
-    void PrepareTls(ssl_ctx_st* context) const;
+    bool PrepareTls(ssl_ctx_st* context) const;
     void SetBody();
     void SetHeaders();
     void SetCallbacks();
     bool ReadHeaderLine(std::string_view line);
     std::optional<Hop> FollowRedirect();
 
+    // Outlives the handle, which it holds connections for.
+    std::shared_ptr<ConnectionPool> pool;
     std::shared_ptr<WebTransfer> transfer;
     const WebOrder& order;
     Hop hop;
     Url url;
     bool guarded;  // the hop goes to the order's guarded origin
+    ConnectionRules rules;
 
     ResponseHead head;
     size_t headBytes = 0;
@@ -66,7 +107,6 @@ private:
 
     char errorDetail[CURL_ERROR_SIZE] = {};
     // The handle refers to the others, so it goes first.
-    CertificateHook hook;
     List connectTo;
     List headers;
     std::unique_ptr<curl_mime, Deleter<curl_mime_free>> form;

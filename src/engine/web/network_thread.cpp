@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::string_view FileScheme = "file://";
 constexpr long PooledConnections = 32;
+// Pools that no exchange uses are closed beyond this many, as a handler made for each request makes a pool for each.
+constexpr size_t IdlePools = 16;
 constexpr int LongestSleepMilliseconds = 10'000;
 
 CURLM* CreateMulti() {
@@ -46,6 +48,7 @@ NetworkThread::~NetworkThread() {
     for (const auto& transfer : waiting) transfer->Fail("Request aborted");
     for (const auto& [handle, exchange] : exchanges) exchange->Transfer()->Fail("Request aborted");
     DropEnded();
+    pools.clear();
     curl_multi_cleanup(multi);
 }
 
@@ -100,6 +103,7 @@ void NetworkThread::Start(const std::shared_ptr<WebTransfer>& transfer, Hop hop)
             return ReadLocalFile(*transfer, std::string_view(hop.url).substr(FileScheme.size()));
         }
         auto exchange = std::make_unique<HttpExchange>(transfer, std::move(hop));
+        exchange->Join(PoolFor(exchange->Rules()));
         CURL* handle = exchange->Handle();
         if (const CURLMcode error = curl_multi_add_handle(multi, handle)) throw IOException(curl_multi_strerror(error));
         exchanges.emplace(handle, std::move(exchange));
@@ -108,6 +112,13 @@ void NetworkThread::Start(const std::shared_ptr<WebTransfer>& transfer, Hop hop)
     } catch (const std::exception& error) {
         transfer->Fail(error.what());
     }
+}
+
+std::shared_ptr<ConnectionPool> NetworkThread::PoolFor(const ConnectionRules& rules) {
+    if (const auto found = pools.find(rules); found != pools.end()) return found->second;
+    if (pools.size() >= IdlePools)
+        std::erase_if(pools, [](const auto& entry) { return entry.second.use_count() == 1; });
+    return pools[rules] = std::make_shared<ConnectionPool>(rules.handler);
 }
 
 void NetworkThread::ConcludeFinished() {

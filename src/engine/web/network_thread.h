@@ -34,8 +34,10 @@ private:
     void ConcludeFinished();
     void DropEnded();
     static void ReleaseLane(const HttpExchange& exchange);
+    std::shared_ptr<ConnectionPool> PoolFor(const ConnectionRules& rules);
 
     CURLM* multi;
+    std::map<ConnectionRules, std::shared_ptr<ConnectionPool>> pools;
     std::map<CURL*, std::unique_ptr<HttpExchange>> exchanges;  // the thread's own
     std::deque<std::shared_ptr<WebTransfer>> waiting;          // in the order they were sent
 

@@ -93,7 +93,9 @@ public:
     void SetMaxBytes(size_t maxBytes);
     // The body goes to `handler` instead, and `Data` stays empty.
     void SetDownloadHandler(std::shared_ptr<DownloadHandler> handler);
-    // The handler alone decides on the server. Such a request shares no connection or TLS session with any other.
+    // The handler alone decides on the server. A connection or TLS session serves only requests to the same scheme,
+    // host, port and route that are judged by this same handler object; one validated ordinarily serves only requests
+    // validated ordinarily against the same roots.
     void SetCertificateHandler(std::shared_ptr<const CertificateHandler> handler);
     // For a server that is reached on its own terms alone, however a request comes to it. Every hop to the scheme,
     // host and port of `origin`, however its host is spelt, the first hop included, is judged by `handler` alone (by

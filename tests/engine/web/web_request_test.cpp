@@ -273,8 +273,10 @@ TEST_F(WebRequestTest, OrdinaryValidationChecksTheRootAndTheOriginalHost) {
     EXPECT_EQ(web.Requests().size(), 1u);
 }
 
+// A connection, or a TLS session, serves a later request only when that asks for exactly the rules that judged it.
 TEST_F(WebRequestTest, ConnectionAcceptedUnderOneRuleNeverServesAnother) {
     const auto yes = std::make_shared<Verdict>(true);
+    const auto alsoYes = std::make_shared<Verdict>(true);
     const auto no = std::make_shared<Verdict>(false);
     ASSERT_TRUE(Get(echoUrl).Succeeded());
     EXPECT_TRUE(GetJudged(echoUrl, no).IsNetworkError());
@@ -282,10 +284,26 @@ TEST_F(WebRequestTest, ConnectionAcceptedUnderOneRuleNeverServesAnother) {
     const std::string selfSigned = "https://192.88.99.1:2300/echo";
     EXPECT_TRUE(GetJudged(selfSigned, yes).Succeeded());
     EXPECT_TRUE(GetJudged(selfSigned, yes).Succeeded());
-    EXPECT_EQ(yes->asked, 2);
+    EXPECT_EQ(yes->asked, 1);
+    EXPECT_TRUE(GetJudged(selfSigned, alsoYes).Succeeded());
+    EXPECT_EQ(alsoYes->asked, 1);
     EXPECT_TRUE(GetJudged(selfSigned, no).IsNetworkError());
     EXPECT_TRUE(Get(selfSigned).IsNetworkError());
-    EXPECT_EQ(servers.Login().Requests().size(), 2u);
+    const auto requests = servers.Login().Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].connection, requests[0].connection);
+    EXPECT_NE(requests[2].connection, requests[0].connection);
+}
+
+// The same host and rules, but another route: the connection that the first one made is of no use.
+TEST_F(WebRequestTest, AConnectionServesOnlyTheRouteThatItWasMadeFor) {
+    const auto yes = std::make_shared<Verdict>(true);
+    EXPECT_TRUE(GetJudged(echoUrl, yes).Succeeded());
+    servers.Map(sandbox::WebHost, 443, servers.Login().Port());
+    servers.Attach();
+    EXPECT_TRUE(GetJudged(echoUrl, yes).Succeeded());
+    EXPECT_EQ(servers.Login().Requests().size(), 1u);
+    EXPECT_EQ(yes->asked, 2);
 }
 
 // On a machine whose OpenSSL configuration allows anything, so that only the client's own demands refuse.
