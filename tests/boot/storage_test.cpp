@@ -1,5 +1,6 @@
 // The real program on storage that will not take its writes: full, read-only, or another user's.
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,10 +8,13 @@
 
 #include "base/files.h"
 #include "base/json.h"
+#include "boot/client.h"
+#include "boot/wiring.h"
 #include "support/host/host_test.h"
 #include "support/program/program.h"
 #include "support/sandbox/test_sandbox.h"
 #include "support/small_disk.h"
+#include "ui/tips.h"
 
 namespace torvane {
 namespace {
@@ -99,6 +103,34 @@ TEST_F(StorageStart, AFolderOrPreferencesOfAnotherUserAreNamedInTheRetryDialog) 
     const std::string output = FirstStart(nobodysFolder, /*asNobody=*/true);
     EXPECT_THAT(output, HasSubstr("[UpdateTip] 无法读取手机存储中的游戏设置"));
     EXPECT_THAT(output, HasSubstr("Permission denied"));
+}
+
+// The player's way out: once the app may read its preferences again, a confirm goes on with the start.
+class PreferencesOfAnotherUser : public EngineTest {};
+
+TEST_F(PreferencesOfAnotherUser, HoldTheStartAtADialogUntilTheyCanBeRead) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can read files as another user";
+    // Root's own, in a folder that nobody may read.
+    Files::Replace(settings.persistentDataPath + "/preferences.json", "{}");
+    OpenToOthers(settings.persistentDataPath);
+    fs::permissions(settings.persistentDataPath + "/preferences.json", fs::perms::owner_read | fs::perms::owner_write);
+    Restart(RuntimePlatform::Android);
+    WireHost();
+    log.AllowErrors("The preferences cannot be read");
+    // This thread alone, which runs the frames, now reads files as nobody.
+    setfsgid(Nobody);
+    setfsuid(Nobody);
+    LoadStartScene();
+    Step();
+    setfsuid(0);
+    setfsgid(0);
+    ASSERT_TRUE(UpdateTip::Message());
+    EXPECT_EQ(*UpdateTip::Message(), "无法读取手机存储中的游戏设置。请检查应用的存储权限后点击重试。");
+    EXPECT_EQ(LuaManager::Instance(), nullptr);
+
+    UpdateTip::OnSureHandler();
+    EXPECT_NE(LuaManager::Instance(), nullptr);
+    EXPECT_FALSE(UpdateTip::Message());
 }
 
 }  // namespace
