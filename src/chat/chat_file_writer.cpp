@@ -1,6 +1,7 @@
 #include "chat/chat_file_writer.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 
@@ -41,7 +42,8 @@ uint64_t EndOfLastLine(std::string_view path) {
     return AsText(head) == ByteOrderMark ? head.size() : 0;
 }
 
-void Append(const Appends& appends) {
+// Writes the lines and leaves the file open for its sync.
+Files::File Write(const Appends& appends) {
     Files::File file(appends.path, Files::File::Mode::Append);
     uint64_t length = file.Length();
     // A kill in the middle of a write, or a power cut before its sync, may have left half a line, and the next line
@@ -62,8 +64,44 @@ void Append(const Appends& appends) {
         file.Shorten(length + whole);
         throw;
     }
+    return file;
+}
+
+void Append(const Appends& appends) {
+    Files::File file = Write(appends);
     file.Sync();
     file.Close();
+}
+
+// Syncs that wait at once share the file system's commits, where one after another each waits for its own: on a busy
+// disk a pause that wrote to many conversations would otherwise run out of time. So many files are open at a time.
+constexpr size_t FilesAtOnce = 64;
+constexpr int ParallelSyncs = 16;
+
+void AppendAll(std::span<const Appends> files) {
+    const auto sync = [](Files::File& file) {
+        try {
+            file.Sync();
+            file.Close();
+        } catch (const std::exception& error) {
+            Report(error);
+        }
+    };
+    for (size_t start = 0; start < files.size(); start += FilesAtOnce) {
+        std::vector<Files::File> written;
+        for (const Appends& appends : files.subspan(start, std::min(FilesAtOnce, files.size() - start))) {
+            try {
+                written.push_back(Write(appends));
+            } catch (const std::exception& error) {
+                Report(error);
+            }
+        }
+        if (written.empty()) continue;
+        WorkerPool others(ParallelSyncs - 1);
+        for (Files::File& file : std::span(written).subspan(1)) others.Add([&] { sync(file); });
+        sync(written.front());
+        others.Finish();
+    }
 }
 
 // Runs the operations in their order, except that the lines for a file are gathered and written when nothing else
@@ -101,7 +139,7 @@ void RunBatch(const std::vector<SaveChatThreadClass>& batch) {
             Report(error);
         }
     }
-    while (!files.empty()) flush(files.begin());
+    AppendAll(files);
 }
 
 }  // namespace
