@@ -29,7 +29,8 @@ namespace {
 
 constexpr int Rounds = 5;
 
-// Half the files are scripts of 4 KB. The others are bundles of up to 392 KB, which do not compress.
+// Half the files are scripts of 4 KB. The others are art of up to 392 KB, which does not compress; the publisher would
+// refuse it as bundles, which it opens.
 std::vector<std::string> WriteContent(const std::string& folder) {
     std::mt19937 random(1);
     std::vector<std::string> paths;
@@ -45,7 +46,7 @@ std::vector<std::string> WriteContent(const std::string& folder) {
               : i == 1 ? "lua/Logic/Game.lua"
                        : fmt::format("lua/m{}/s{}.lua", i % 20, i),
               AsBytes(script));
-        write(fmt::format("art/b{}/{}.assetbundle", i % 20, i), RandomBytes(392 * (i + 1)));
+        write(fmt::format("art/b{}/{}.bytes", i % 20, i), RandomBytes(392 * (i + 1)));
     }
     return paths;
 }
