@@ -222,7 +222,8 @@ size_t DeleteTemporaries(std::string_view folder) {
         return level;
     };
 
-    int descriptor = open(Checked(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The folder itself may be reached through a link; what lies in it is not followed.
+    int descriptor = open(Checked(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
         if (errno == ENOENT) return 0;
         Fail("list", folder);

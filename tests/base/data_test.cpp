@@ -164,6 +164,9 @@ TEST(Files, TheSweepTakesOnlyTheHostsTemporariesAtAnyDepthWithOneDescriptor) {
     for (const std::string& path : temporaries) EXPECT_FALSE(Files::Exists(path)) << path;
     for (const std::string& path : kept) EXPECT_TRUE(Files::Exists(path)) << path;
     EXPECT_EQ(Files::DeleteTemporaries(folder / "missing"), 0u);
+    // A folder that is itself reached through a link is swept.
+    EXPECT_EQ(Files::DeleteTemporaries(folder / "link"), 1u);
+    EXPECT_FALSE(Files::Exists(kept.back()));
 }
 
 }  // namespace
