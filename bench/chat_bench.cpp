@@ -222,8 +222,26 @@ TORVANE_BENCH(ChatStore) {
         ours = std::min(ours, intoEmptyTable([&] { store.InsertChats(rows); }));
         baseline = std::min(baseline, intoEmptyTable([&] { InsertByHand(plain, rows); }));
     }
-    sqlite3_close(plain);
     Report("InsertChats of 10,000 rows, to one prepared statement", ours, baseline, "ms", AtMost(2));
+
+    // Rows kept one request at a time, as a conversation brings them, against the level that the store ran before,
+    // which lost the last row to a power cut.
+    constexpr int Burst = 100;
+    const std::string array = ChatRows(1), row = array.substr(1, array.size() - 2);
+    const auto burst = [&](const Work& insert) {
+        store.ExecuteQuery("DELETE FROM chat");
+        for (int i = 0; i < Burst; ++i) insert();
+    };
+    sqlite3_exec(plain, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    Compare(
+        "a burst of 100 rows, each kept as it returns / at the former sync level",
+        [&] {
+            burst([&] {
+                if (!store.TryInsertChat(row)) throw Exception("A row was refused");
+            });
+        },
+        [&] { burst([&] { InsertByHand(plain, array); }); }, AtMost(2), Burst);
+    sqlite3_close(plain);
 }
 
 TORVANE_BENCH(ChatFilter) {

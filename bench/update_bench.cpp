@@ -1,8 +1,10 @@
-// Starts with a release of 2,000 files, from a sandbox on loopback: 200 MB with frames unthrottled, and 2,000 small
-// files one request each at a player's 30 frames a second.
+// Starts with releases of 2,000 files, from a sandbox on loopback: 200 MB with frames unthrottled, and 2,000 small
+// files one request each at a player's 30 frames a second; and one of a single large file.
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <fmt/core.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -51,6 +53,27 @@ std::vector<std::string> WriteContent(const std::string& folder) {
     return paths;
 }
 
+// 2,000 files of 100 KB each.
+std::vector<std::string> WriteEvenContent(const std::string& folder) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 2000; ++i) {
+        std::string path = i == 0   ? "lua/Main.lua"
+                           : i == 1 ? "lua/Logic/Game.lua"
+                                    : fmt::format("art/b{}/{}.bytes", i % 20, i);
+        Files::CreateFolder(Files::FolderOf(folder + path));
+        Files::Replace(folder + path, i < 2 ? Bytes(100'000, '-') : RandomBytes(100'000), Files::Durability::Cached);
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+// So that a start does not pay for what was written to prepare it.
+void SyncDisk(const std::string& folder) {
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0 || syncfs(descriptor) != 0) throw IOException("Cannot sync " + folder);
+    close(descriptor);
+}
+
 void HashAll(const std::string& folder, const std::vector<std::string>& paths) {
     for (const std::string& path : paths) Sha256HexOfFile(folder + path);
 }
@@ -94,7 +117,9 @@ void BareDownload(const sandbox::Sandbox& servers, const std::string& folder, co
 }
 
 // From a current configuration to the verified scripts. With `framesPerSecond`, frames come no faster than that.
-double SecondsOfStart(BenchEngine& engine, sandbox::Sandbox& servers, int framesPerSecond = 0) {
+// `longestFrame` gets the seconds of the longest frame.
+double SecondsOfStart(BenchEngine& engine, sandbox::Sandbox& servers, int framesPerSecond = 0,
+                      double* longestFrame = nullptr) {
     engine.Restart();
     auto& network = Slot<NetworkSettings>() = {.caFile = servers.CaFile()};
     for (const std::string& mapping : servers.ConnectTo()) network.connectTo.push_back(ConnectMapping::Parse(mapping));
@@ -108,7 +133,8 @@ double SecondsOfStart(BenchEngine& engine, sandbox::Sandbox& servers, int frames
         DirectHotUpdateManager::Start(SceneObject::Create().AddComponent<Host>());
         auto next = std::chrono::steady_clock::now();
         while (!completed && !UpdateTip::Message()) {
-            engine.Frame();
+            const double frame = SecondsOf([&] { engine.Frame(); });
+            if (longestFrame) *longestFrame = std::max(*longestFrame, frame);
             if (framesPerSecond == 0) continue;
             next += std::chrono::microseconds(1'000'000 / framesPerSecond);
             std::this_thread::sleep_until(next);
@@ -135,33 +161,71 @@ double PeakGrowthMegabytes(const Work& work) {
     return StatusMegabytes("VmHWM:") - before;
 }
 
-TORVANE_BENCH(HotUpdate) {
+struct Figures {
+    double first = 1e9, download = 1e9, second = 1e9, hashing = 1e9, growth = 0;  // seconds, and megabytes
+};
+
+Figures MeasureStarts(const std::function<std::vector<std::string>(const std::string&)>& writeContent) {
     SystemClock clock;
     BenchEngine engine(RuntimePlatform::Android, &clock);
     const std::string content = engine.Folder() + "/content/", bare = engine.Folder() + "/bare/";
     const std::string mirror = engine.Folder() + "/data/ploxa6/electronic/android/";
     sandbox::Sandbox servers(engine.Folder() + "/sandbox", engine.Folder() + "/keys");
     servers.Web().KeepRequests(false);
-    const std::vector<std::string> paths = WriteContent(content);
+    const std::vector<std::string> paths = writeContent(content);
     sandbox::ReleasePublisher(servers, "Android").Publish(content, sandbox::ReleaseLabel::Numbered(1));
+    SyncDisk(engine.Folder());
 
-    double first = 1e9, download = 1e9, second = 1e9, hashing = 1e9, growth = 0;
+    Figures best;
     for (int round = 0; round < Rounds; ++round) {
         Files::DeleteFolder(mirror);
-        growth =
-            std::max(growth, PeakGrowthMegabytes([&] { first = std::min(first, SecondsOfStart(engine, servers)); }));
-        second = std::min(second, SecondsOfStart(engine, servers));
-        hashing = std::min(hashing, SecondsOf([&] { HashAll(mirror, paths); }));
+        best.growth =
+            std::max(best.growth,
+                     PeakGrowthMegabytes([&] { best.first = std::min(best.first, SecondsOfStart(engine, servers)); }));
+        best.second = std::min(best.second, SecondsOfStart(engine, servers));
+        best.hashing = std::min(best.hashing, SecondsOf([&] { HashAll(mirror, paths); }));
         Files::DeleteFolder(bare);
-        download = std::min(download, SecondsOf([&] {
-                                BareDownload(servers, bare, paths);
-                                HashAll(bare, paths);
-                                HashAll(bare, paths);
-                            }));
+        best.download = std::min(best.download, SecondsOf([&] {
+                                     BareDownload(servers, bare, paths);
+                                     HashAll(bare, paths);
+                                     HashAll(bare, paths);
+                                 }));
     }
-    Report("First start / 8-way libcurl download, hashed twice", first * 1e3, download * 1e3, "ms", AtMost(1.5));
-    ReportCount("Growth of peak memory in a first start", std::round(growth), "MB", 32);
-    Report("Second start / hashing the files once", second * 1e3, hashing * 1e3, "ms", AtMost(1.3));
+    return best;
+}
+
+TORVANE_BENCH(HotUpdate) {
+    const Figures mixed = MeasureStarts(WriteContent);
+    Report("First start / 8-way libcurl download, hashed twice", mixed.first * 1e3, mixed.download * 1e3, "ms",
+           AtMost(1.5));
+    ReportCount("Growth of peak memory in a first start", std::round(mixed.growth), "MB", 32);
+    Report("Second start / hashing the files once", mixed.second * 1e3, mixed.hashing * 1e3, "ms", AtMost(1.3));
+    // Every file is synced before it takes its place; the download is not.
+    const Figures even = MeasureStarts(WriteEvenContent);
+    Report("First start of 2,000 files of 100 KB / 8-way libcurl download, hashed twice", even.first * 1e3,
+           even.download * 1e3, "ms", AtMost(1.5));
+}
+
+// A large file is checked on other threads, so the loading screen keeps drawing.
+TORVANE_BENCH(HotUpdateLargeFile) {
+    SystemClock clock;
+    BenchEngine engine(RuntimePlatform::Android, &clock);
+    sandbox::Sandbox servers(engine.Folder() + "/sandbox", engine.Folder() + "/keys");
+    servers.Web().KeepRequests(false);
+    const std::string content = engine.Folder() + "/content/";
+    for (const auto& [path, length] : {std::pair("lua/Main.lua", 100), {"lua/Logic/Game.lua", 100}}) {
+        Files::CreateFolder(Files::FolderOf(content + path));
+        Files::Replace(content + path, std::string(length, '-'), Files::Durability::Cached);
+    }
+    Files::CreateFolder(content + "art");
+    Files::Replace(content + "art/large.bytes", RandomBytes(500 << 20), Files::Durability::Cached);
+    sandbox::ReleasePublisher(servers, "Android").Publish(content, sandbox::ReleaseLabel::Numbered(1));
+    SyncDisk(engine.Folder());
+    // Without packs, so that the file comes on its own.
+    servers.Web().Inject("resource-packs.txt", sandbox::Fault::Status(404));
+    double longest = 0;
+    SecondsOfStart(engine, servers, 0, &longest);
+    ReportCount("Longest frame of a first start with a file of 500 MB", std::round(longest * 1e3), "ms", 250);
 }
 
 // Without packs, so that each file takes a request of its own.

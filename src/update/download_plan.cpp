@@ -55,6 +55,7 @@ Routine DownloadPlan::Run(std::span<const ResourceFile> packable) {
                         co_await PrepareResourcePackDownloads(packable);
     if (!packed) co_await StartCompatibleFileDownloadPlan();
     co_await PumpDownloads();
+    co_await placements.Finish();
 }
 
 Task<bool> DownloadPlan::PrepareResourcePackDownloads(std::span<const ResourceFile> included) {
@@ -133,17 +134,17 @@ Routine DownloadPlan::PumpDownloads(Routine firstLane) {
 Routine DownloadPlan::PackLane() {
     while (!pendingPackDownloads.empty()) {
         EnqueuePackFiles(co_await DownloadParallelSmallFilePack(TakeFront(pendingPackDownloads), accepted.manifest,
-                                                                accepted.folder, progress));
+                                                                accepted.folder, progress, placements));
     }
 }
 
 Routine DownloadPlan::FileLane() {
-    while (!pendingFiles.empty()) co_await DownloadFile(TakeFront(pendingFiles), accepted.folder, progress);
+    while (!pendingFiles.empty()) co_await DownloadFile(TakeFront(pendingFiles), accepted.folder, progress, placements);
 }
 
 Routine DownloadPlan::LegacyPackLane() {
-    const auto refused =
-        co_await DownloadLegacySmallFilePack(smallFilePackCandidates, accepted.manifest, accepted.folder, progress);
+    const auto refused = co_await DownloadLegacySmallFilePack(smallFilePackCandidates, accepted.manifest,
+                                                              accepted.folder, progress, placements);
     refused ? EnqueuePackFiles(*refused) : EnqueueSmallFileCandidates();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/scene/component.h"
 #include "update/discovery.h"
 #include "update/pack_index.h"
+#include "update/placements.h"
 
 namespace torvane::DirectHotUpdateManager {
 
@@ -53,6 +54,7 @@ private:
     std::vector<ResourceFile> smallFilePackCandidates;
     std::deque<ResourceFile> pendingFiles;
     std::deque<SmallFilePackDescriptor> pendingPackDownloads;
+    Placements placements;  // last, so that the placements under way end before the rest
 };
 
 }  // namespace torvane::DirectHotUpdateManager

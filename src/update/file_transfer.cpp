@@ -11,20 +11,28 @@
 namespace torvane::DirectHotUpdateManager {
 namespace {
 
-// On a worker: hashing and syncing a large file would hold up the frames. A small one is placed by the end of the frame
-// that saw it arrive, so that its lane goes on to the next file a frame sooner.
-Task<bool> PlaceIfSigned(std::string temporary, const ResourceFile& file) {
-    bool placed = false;
-    co_await OnWorkers([&] { placed = ReplaceFileIfSigned(temporary, file); }, Wait::Pass::EndOfFrame);
-    co_return placed;
+// A file larger than this is hashed on a worker, where it cannot hold up the frames for long.
+constexpr uint64_t MaxBytesHashedAtOnce = 1 << 20;
+
+// Whether the file matched; it is then on its way to its place.
+Task<bool> PlaceIfSigned(std::string temporary, const ResourceFile& file, Placements& placements) {
+    bool matches = false;
+    if (file.Length <= MaxBytesHashedAtOnce) {
+        matches = MatchesSignedFile(temporary, file);
+    } else {
+        co_await OnWorkers([&] { matches = MatchesSignedFile(temporary, file); }, Wait::Pass::EndOfFrame);
+    }
+    if (matches) placements.Add(std::move(temporary), GetLocalPath(file.RelativePath));
+    co_return matches;
 }
 
 // Why the attempt failed; nothing once the file is in place. A partial file stays unless it is beyond use.
 Task<std::optional<std::string>> Attempt(int attempt, const ResourceFile& file, std::string temporary,
-                                         const ReleaseFolder& folder, DownloadProgress& progress) {
+                                         const ReleaseFolder& folder, DownloadProgress& progress,
+                                         Placements& placements) {
     uint64_t resume = GetFileLength(temporary);
     if (resume > 0 && resume >= file.Length) {
-        if (co_await PlaceIfSigned(temporary, file)) co_return std::nullopt;
+        if (co_await PlaceIfSigned(temporary, file, placements)) co_return std::nullopt;
         Files::Delete(temporary);
         resume = 0;
     }
@@ -52,7 +60,7 @@ Task<std::optional<std::string>> Attempt(int attempt, const ResourceFile& file, 
             break;
         case Reply::Outcome::Received:
             if (!Files::Exists(temporary)) co_return "downloaded file is missing";
-            if (co_await PlaceIfSigned(temporary, file)) co_return std::nullopt;
+            if (co_await PlaceIfSigned(temporary, file, placements)) co_return std::nullopt;
             break;
     }
     co_return "SHA-256 or length mismatch";
@@ -60,10 +68,11 @@ Task<std::optional<std::string>> Attempt(int attempt, const ResourceFile& file, 
 
 }  // namespace
 
-Routine DownloadFile(ResourceFile file, const ReleaseFolder& folder, DownloadProgress& progress) {
+Routine DownloadFile(ResourceFile file, const ReleaseFolder& folder, DownloadProgress& progress,
+                     Placements& placements) {
     const std::string temporary = PrepareTemporaryPath(file);
     for (int attempt = 1;; ++attempt) {
-        const auto error = co_await Attempt(attempt, file, temporary, folder, progress);
+        const auto error = co_await Attempt(attempt, file, temporary, folder, progress, placements);
         if (!error) break;
         if (attempt == MaxDownloadAttempts) {
             throw UpdateFailure(Messages::FileUnavailable,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "update/placements.h"
 #include "update/resource_request.h"
 
 namespace torvane::DirectHotUpdateManager {
@@ -8,10 +9,11 @@ namespace torvane::DirectHotUpdateManager {
 inline constexpr int MaxDownloadAttempts = 3;
 
 // Brings one file into the mirror, going on from what an earlier attempt or run has left of it. Its place changes only
-// once the whole file has matched its signed digest.
+// once the whole file has matched its signed digest, through `placements`.
 //
 // MissingRelease when the server no longer has it, UpdateFailure when the attempts are spent, IOException when it
 // cannot be stored.
-Routine DownloadFile(ResourceFile file, const ReleaseFolder& folder, DownloadProgress& progress);
+Routine DownloadFile(ResourceFile file, const ReleaseFolder& folder, DownloadProgress& progress,
+                     Placements& placements);
 
 }  // namespace torvane::DirectHotUpdateManager

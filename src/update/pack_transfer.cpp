@@ -33,8 +33,8 @@ void Discard(std::string_view path) {
 // An open pack. Paths come from the release and only look entries up: a name in the archive never becomes a path.
 class Pack {
 public:
-    Pack(std::string_view path, const Manifest& manifest)
-        : archive(ZipReader::FromFile(path, MaxPackDirectoryBytes(manifest))) {
+    Pack(std::string_view path, const Manifest& manifest, Placements& placements)
+        : archive(ZipReader::FromFile(path, MaxPackDirectoryBytes(manifest))), placements(placements) {
         for (const ZipReader::Entry& entry : archive.Entries()) entries.emplace(ToLower(entry.name), &entry);
     }
 
@@ -49,7 +49,10 @@ public:
             Files::File output(temporary, Files::File::Mode::Truncate);
             archive.Read(*found->second, file.Length, [&](ByteView piece) { output.Write(piece); });
             output.Close();
-            if (ReplaceFileIfSigned(temporary, file)) return std::nullopt;
+            if (MatchesSignedFile(temporary, file)) {
+                placements.Add(temporary, GetLocalPath(file.RelativePath));
+                return std::nullopt;
+            }
         } catch (const OutputLimitException&) {
             error = "Packed resource exceeds signed length";
         } catch (const Exception& failure) {
@@ -61,15 +64,15 @@ public:
 
 private:
     ZipReader archive;
+    Placements& placements;
     std::unordered_map<std::string, const ZipReader::Entry*> entries;
 };
 
 // The files that were refused. Raises only when the archive cannot be opened. The pack is deleted either way.
-Task<std::vector<ResourceFile>> Extract(std::string path, const Manifest& manifest,
-                                        const std::vector<ResourceFile>& files, std::string_view entryKind,
-                                        DownloadProgress& progress) {
-    const ScopeExit discard([&] { Discard(path); });
-    Pack pack(path, manifest);
+Task<std::vector<ResourceFile>> ExtractFrom(const std::string& path, const Manifest& manifest,
+                                            const std::vector<ResourceFile>& files, std::string_view entryKind,
+                                            DownloadProgress& progress, Placements& placements) {
+    Pack pack(path, manifest, placements);
     progress.AddPacked(TotalLength(files));
     std::vector<ResourceFile> refused;
     for (size_t first = 0; first < files.size(); first += PackedExtractionYieldInterval) {
@@ -90,6 +93,24 @@ Task<std::vector<ResourceFile>> Extract(std::string path, const Manifest& manife
         }
         progress.RemovePacked(TotalLength(batch));
     }
+    co_return refused;
+}
+
+// The same, with the pack deleted either way. Deleting a large file takes a while, so that is done on a worker once
+// the pack is closed, unless the routine is stopped first.
+Task<std::vector<ResourceFile>> Extract(std::string path, const Manifest& manifest,
+                                        const std::vector<ResourceFile>& files, std::string_view entryKind,
+                                        DownloadProgress& progress, Placements& placements) {
+    const ScopeExit discard([&] { Discard(path); });
+    std::vector<ResourceFile> refused;
+    std::exception_ptr failure;
+    try {
+        refused = co_await ExtractFrom(path, manifest, files, entryKind, progress, placements);
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    co_await OnWorkers([&] { Discard(path); });
+    if (failure) std::rethrow_exception(failure);
     co_return refused;
 }
 
@@ -149,14 +170,15 @@ Routine FetchIndexedPack(const SmallFilePackDescriptor& pack, std::string path, 
 }  // namespace
 
 Task<std::vector<ResourceFile>> DownloadParallelSmallFilePack(SmallFilePackDescriptor pack, const Manifest& manifest,
-                                                              const ReleaseFolder& folder, DownloadProgress& progress) {
+                                                              const ReleaseFolder& folder, DownloadProgress& progress,
+                                                              Placements& placements) {
     const std::string path = PackTemporaryPath(manifest, pack.FileName);
     std::string_view trouble = "unavailable";
     try {
         if (pack.PackedLength > MaxPackBytes(manifest)) throw IOException("pack is larger than the release allows");
         co_await FetchIndexedPack(pack, path, folder, progress);
         trouble = "is invalid";
-        auto refused = co_await Extract(path, manifest, pack.Files, "Hot-update pack", progress);
+        auto refused = co_await Extract(path, manifest, pack.Files, "Hot-update pack", progress, placements);
         Log::Info(fmt::format("Parallel hot-update pack applied: {}, files={}/{}.", pack.FileName,
                               pack.Files.size() - refused.size(), pack.Files.size()));
         co_return refused;
@@ -171,7 +193,8 @@ Task<std::vector<ResourceFile>> DownloadParallelSmallFilePack(SmallFilePackDescr
 Task<std::optional<std::vector<ResourceFile>>> DownloadLegacySmallFilePack(std::vector<ResourceFile> files,
                                                                            const Manifest& manifest,
                                                                            const ReleaseFolder& folder,
-                                                                           DownloadProgress& progress) {
+                                                                           DownloadProgress& progress,
+                                                                           Placements& placements) {
     const std::string path = PackTemporaryPath(manifest, SmallFilePackFileName);
     const ScopeExit discard([&] { Discard(path); });
     std::string_view trouble = "unavailable";
@@ -183,7 +206,7 @@ Task<std::optional<std::vector<ResourceFile>>> DownloadLegacySmallFilePack(std::
                                                progress);
         if (!reply) throw IOException(reply.ErrorWithStatus());
         trouble = "is invalid";
-        auto refused = co_await Extract(path, manifest, files, "Small-file pack", progress);
+        auto refused = co_await Extract(path, manifest, files, "Small-file pack", progress, placements);
         Log::Info(fmt::format("Hot update legacy small-file pack applied: {}/{} pending files.",
                               files.size() - refused.size(), progress.TotalFiles()));
         co_return refused;
