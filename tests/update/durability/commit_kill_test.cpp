@@ -171,6 +171,11 @@ TEST_P(KilledInTheCommit, TheNextStartEndsOnANewerReleaseThatTurnsFilesIntoFolde
         }
         Restore(killed);
         Files::DeleteFolder(killed);
+        if (calls[at].starts_with("rename to ") && calls[at].ends_with("/torvane-production-resources.complete")) {
+            // Committed, but for what the next commit would forget; a start of the same release forgets it.
+            EXPECT_EQ(Launch(), fmt::format("release {}", number));
+            ExpectMirrorHolds(number);
+        }
         PublishFlipping(number + 1);
         EXPECT_EQ(Launch(), fmt::format("release {}", number + 1));
         ExpectMirrorHolds(number + 1);
