@@ -108,6 +108,17 @@ Picture DrawQrCode(std::string_view text, int width, int height, const QrStyle& 
 
 namespace {
 
+// A copy of a quarter of the width and height, or of a half, or the picture itself, whichever is the smallest that
+// keeps 128 levels across: in a smaller one, the modules of a code that fills a small picture run together.
+GreyPicture ForTurning(const GreyPicture& grey) {
+    constexpr int SmallestSide = 128;
+    GreyPicture copy = grey;
+    for (int halving = 0; halving < 2 && std::min(copy.width, copy.height) / 2 >= SmallestSide; ++halving) {
+        copy = Halved(copy);
+    }
+    return copy;
+}
+
 std::optional<std::string> ReadAnyWayUp(GreyPicture grey, const ZXing::DecodeHints& hints) {
     for (int turn = 0; turn < 4; ++turn) {
         if (auto text = Read(grey, hints)) return text;
@@ -121,7 +132,8 @@ std::optional<std::string> ReadAnyWayUp(GreyPicture grey, const ZXing::DecodeHin
 // A picture without a code is searched through on the caller's thread, so the search may cost little more than reading
 // a code: the whole picture is read as it is, dark on light and then light on dark. The reader finds some codes of a
 // photograph only in one of the four ways up, and a soft code that fills a large photo only in a smaller copy, so a
-// copy of a quarter of the width and height, a sixteenth of the work of a read, is then read each way up.
+// copy of a quarter of the width and height, a sixteenth of the work of a read, is then read each way up. A small
+// picture, which costs little in any case, is turned less reduced or whole.
 std::optional<std::string> ReadQrCode(const Picture& picture) {
     const auto hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode);
     GreyPicture dark, light;
@@ -132,7 +144,7 @@ std::optional<std::string> ReadQrCode(const Picture& picture) {
     Flatten(picture, light, [](Color32 c) { return 255 - ZXing::RGBToLum(c.r, c.g, c.b) * c.a / 255; });
     if (auto text = Read(light, hints)) return text;
     for (const GreyPicture* grey : {&dark, &light}) {
-        if (auto text = ReadAnyWayUp(Halved(Halved(*grey)), hints)) return text;
+        if (auto text = ReadAnyWayUp(ForTurning(*grey), hints)) return text;
     }
     return std::nullopt;
 }
