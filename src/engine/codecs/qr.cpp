@@ -65,6 +65,8 @@ GreyPicture TurnedLeft(const GreyPicture& grey) {
 GreyPicture Halved(const GreyPicture& grey) {
     GreyPicture half{grey.width / 2, grey.height / 2, {}};
     half.levels.resize(static_cast<size_t>(half.width) * half.height);
+    // A side of one pixel halves to none, and so may the other side of the next halving.
+    if (half.levels.empty()) return half;
     uint8_t* next = half.levels.data();
     for (int y = 0; y < half.height; ++y) {
         const uint8_t* upper = &grey.levels[static_cast<size_t>(2 * y) * grey.width];

@@ -119,5 +119,12 @@ TEST(Qr, LightAndDarkModulesOnATransparentGroundAreBothRead) {
     }
 }
 
+// The search halves the picture twice, and a side of one to three pixels halves to nothing.
+TEST(Qr, PicturesOfAFewPixelsASideHoldNoCode) {
+    for (const auto [width, height] : {std::pair{1, 1}, {1, 4}, {4, 1}, {3, 300}, {300, 2}}) {
+        EXPECT_EQ(ReadQrCode(Picture(width, height, White)), std::nullopt) << width << " by " << height;
+    }
+}
+
 }  // namespace
 }  // namespace torvane
