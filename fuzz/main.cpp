@@ -45,11 +45,10 @@ Process& This() {
 // stays in the target's folder: with -jobs, libFuzzer writes the log of each job to the working folder.
 void EnterFolders(std::string_view name, std::string home) {
     Process& process = This();
-    process.home = Confine(name, std::move(home));
-    process.scratch = process.home + "/scratch-XXXXXX";
-    if (!mkdtemp(process.scratch.data()) || chdir(process.home.c_str()) != 0) {
-        throw IOException("Cannot enter " + process.scratch);
-    }
+    auto [own, scratch] = Confine(name, std::move(home));
+    process.home = std::move(own);
+    process.scratch = std::move(scratch);
+    if (chdir(process.home.c_str()) != 0) throw IOException("Cannot enter " + process.home);
     setenv("TMPDIR", process.scratch.c_str(), 1);
     std::atexit([] { Passes([] { Files::DeleteFolder(ScratchFolder()); }); });
 }
