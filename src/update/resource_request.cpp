@@ -34,15 +34,17 @@ public:
 class ResumableFileDownloadHandler final : public DownloadHandler {
 public:
     explicit ResumableFileDownloadHandler(const FileOrder& order)
-        : file(order.path, order.resume > 0 ? Files::File::Mode::Append : Files::File::Mode::Truncate),
-          resume(order.resume),
-          room(order.limit - order.resume) {}
+        : path(order.path), resume(order.resume), room(order.limit - order.resume) {}
 
+    // The file is opened only once its answer begins: requests wait for a lane by the hundred, and a phone allows a
+    // process few open files.
     bool WantsBody(const ResponseHead& head) override {
         if (!IsSuccess(head.status)) return false;
         const bool continues = head.status == 206 && StartsAtResumePoint(head);
         if (resume > 0 && !continues) refusal = Outcome::RangeIgnored;
-        return !refusal;
+        if (refusal) return false;
+        file.emplace(path, resume > 0 ? Files::File::Mode::Append : Files::File::Mode::Truncate);
+        return true;
     }
 
     bool ReceiveData(ByteView data) override {
@@ -50,7 +52,7 @@ public:
             refusal = Outcome::TooLong;
             return false;
         }
-        file.Write(data);
+        file->Write(data);
         receivedBytes += data.size();
         return true;
     }
@@ -58,7 +60,9 @@ public:
     uint64_t ReceivedBytes() const { return receivedBytes; }
 
     // These two are for when the request is over.
-    void Close() { file.Close(); }
+    void Close() {
+        if (file) file->Close();
+    }
     std::optional<Outcome> Refusal() const { return refusal; }
 
 private:
@@ -67,7 +71,8 @@ private:
         return !range || ToLower(*range).starts_with(fmt::format("bytes {}-", resume));
     }
 
-    Files::File file;
+    const std::string path;
+    std::optional<Files::File> file;
     const uint64_t resume;
     const uint64_t room;
     std::atomic<uint64_t> receivedBytes = 0;

@@ -1,5 +1,8 @@
 // Single files and packs, against a server that misbehaves.
 #include <fmt/core.h>
+#include <sys/resource.h>
+
+#include <filesystem>
 
 #include "base/digest.h"
 #include "base/files.h"
@@ -152,6 +155,28 @@ TEST_P(Download, EightFilesAtOnceAndAFailureEndsThemAllBeforeItsDialog) {
     EXPECT_FALSE(Files::Exists(mirror + "z-bad.hotdownload"));
     web.ClearFaults();
     EXPECT_EQ(Retry(), "release 1");
+    ExpectMirrorHolds(1);
+}
+
+// A phone allows a process few open files (256 on an iPhone), and a first start sends hundreds of requests ahead of its
+// lanes: only a request that is being answered may hold its partial file open.
+TEST_P(Download, RequestsSentAheadOfTheirLanesHoldNoOpenFile) {
+    FileTree files;
+    for (int i = 0; i < 400; ++i) files[fmt::format("single/{}.bin", i)] = Noise(3000, i);
+    Publish(1, files);
+    web.Inject("small-files-packs.txt", Fault::Status(404));
+    web.Inject("small-files.zip", Fault::Status(404));
+    log.AllowErrors("pack unavailable");
+
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    const rlimit lowered{.rlim_cur = static_cast<rlim_t>(open + 160), .rlim_max = limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const std::string outcome = Launch();
+    setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_EQ(outcome, "release 1");
+    EXPECT_EQ(FetchedBelow("single/"), 400u);
     ExpectMirrorHolds(1);
 }
 
