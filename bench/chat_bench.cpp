@@ -234,7 +234,7 @@ TORVANE_BENCH(ChatStore) {
     };
     sqlite3_exec(plain, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     Compare(
-        "a burst of 100 rows, each kept as it returns / at the former sync level",
+        "each row of a burst, kept as it returns / at the former sync level",
         [&] {
             burst([&] {
                 if (!store.TryInsertChat(row)) throw Exception("A row was refused");
