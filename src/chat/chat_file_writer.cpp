@@ -1,5 +1,7 @@
 #include "chat/chat_file_writer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <span>
 #include <string_view>
@@ -8,6 +10,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/log.h"
+#include "base/scope_exit.h"
 #include "base/text.h"
 #include "engine/scene/engine.h"
 
@@ -23,6 +26,28 @@ struct Appends {
     std::string path;
     std::string text;
 };
+
+// Notes the file as the writer leaves it, whole to its last byte, or forgets it where it is gone.
+void Remember(ChatFileWriter::LeftFiles& left, const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        left.erase(path);
+        return;
+    }
+    left[path] = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                  static_cast<uint64_t>(status.st_size)};
+}
+
+// Whether the file is as the writer left it in this run, so that all of it is whole: also the text that a rewrite left
+// without a line feed after it.
+bool IsAsLeft(const ChatFileWriter::LeftFiles& left, const std::string& path) {
+    const auto found = left.find(path);
+    struct stat status;
+    return found != left.end() && stat(path.c_str(), &status) == 0 &&
+           found->second == ChatFileWriter::LeftFile{static_cast<uint64_t>(status.st_dev),
+                                                     static_cast<uint64_t>(status.st_ino),
+                                                     static_cast<uint64_t>(status.st_size)};
+}
 
 // Where the last whole line of the file ends: after its last line feed, or after the byte-order mark of a file that
 // has none. What follows was never a whole line.
@@ -43,12 +68,12 @@ uint64_t EndOfLastLine(std::string_view path) {
 }
 
 // Writes the lines and leaves the file open for its sync.
-Files::File Write(const Appends& appends) {
+Files::File Write(const Appends& appends, const ChatFileWriter::LeftFiles& left) {
     Files::File file(appends.path, Files::File::Mode::Append);
     uint64_t length = file.Length();
     // A kill in the middle of a write, or a power cut before its sync, may have left half a line, and the next line
-    // would be glued to it for good.
-    if (length > 0) {
+    // would be glued to it for good. Only a file that this run has not yet written can hold such a piece.
+    if (length > 0 && !IsAsLeft(left, appends.path)) {
         if (const uint64_t whole = EndOfLastLine(appends.path); whole < length) {
             file.Shorten(whole);
             length = whole;
@@ -67,8 +92,9 @@ Files::File Write(const Appends& appends) {
     return file;
 }
 
-void Append(const Appends& appends) {
-    Files::File file = Write(appends);
+void Append(const Appends& appends, ChatFileWriter::LeftFiles& left) {
+    const ScopeExit remember([&] { Remember(left, appends.path); });
+    Files::File file = Write(appends, left);
     file.Sync();
     file.Close();
 }
@@ -78,7 +104,7 @@ void Append(const Appends& appends) {
 constexpr size_t FilesAtOnce = 64;
 constexpr int ParallelSyncs = 16;
 
-void AppendAll(std::span<const Appends> files) {
+void AppendAll(std::span<const Appends> files, ChatFileWriter::LeftFiles& left) {
     const auto sync = [](Files::File& file) {
         try {
             file.Sync();
@@ -91,28 +117,32 @@ void AppendAll(std::span<const Appends> files) {
         std::vector<Files::File> written;
         for (const Appends& appends : files.subspan(start, std::min(FilesAtOnce, files.size() - start))) {
             try {
-                written.push_back(Write(appends));
+                written.push_back(Write(appends, left));
             } catch (const std::exception& error) {
                 Report(error);
             }
         }
-        if (written.empty()) continue;
-        WorkerPool others(ParallelSyncs - 1);
-        for (Files::File& file : std::span(written).subspan(1)) others.Add([&] { sync(file); });
-        sync(written.front());
-        others.Finish();
+        if (!written.empty()) {
+            WorkerPool others(ParallelSyncs - 1);
+            for (Files::File& file : std::span(written).subspan(1)) others.Add([&] { sync(file); });
+            sync(written.front());
+            others.Finish();
+        }
+        for (const Appends& appends : files.subspan(start, std::min(FilesAtOnce, files.size() - start))) {
+            Remember(left, appends.path);
+        }
     }
 }
 
 // Runs the operations in their order, except that the lines for a file are gathered and written when nothing else
 // that touches that file comes first, at the end. Nobody else changes the files meanwhile, so what was found or made
 // once is there for the rest of the batch.
-void RunBatch(const std::vector<SaveChatThreadClass>& batch) {
+void RunBatch(const std::vector<SaveChatThreadClass>& batch, ChatFileWriter::LeftFiles& left) {
     std::unordered_set<std::string> present;
     std::vector<Appends> files;
     const auto flush = [&](std::vector<Appends>::iterator appends) {
         try {
-            Append(*appends);
+            Append(*appends, left);
         } catch (const std::exception& error) {
             Report(error);
         }
@@ -135,11 +165,13 @@ void RunBatch(const std::vector<SaveChatThreadClass>& batch) {
             if (open != files.end() && !makes) flush(open);
             operation.Run();
             if (makes) present.insert(operation.path);
+            if (operation.stype == Kind::Rewrite || operation.stype == Kind::RewriteLine)
+                Remember(left, operation.path);
         } catch (const std::exception& error) {
             Report(error);
         }
     }
-    AppendAll(files);
+    AppendAll(files, left);
 }
 
 }  // namespace
@@ -149,7 +181,8 @@ void SaveChatThreadClass::Run() const {
     if (!Files::Exists(path)) {
         if (stype == Kind::EmptyFile) Files::File(path, Files::File::Mode::Append).Close();
     } else if (stype == Kind::AppendLine) {
-        Append({path, msg + "\n"});
+        ChatFileWriter::LeftFiles unknown;
+        Append({path, msg + "\n"}, unknown);
     } else if (stype != Kind::EmptyFile) {
         Files::Replace(path, std::string(ByteOrderMark) + msg + (stype == Kind::RewriteLine ? "\n" : ""));
     }
@@ -179,7 +212,7 @@ void ChatFileWriter::Drain() {
     while (!pending.empty()) {
         const std::vector<SaveChatThreadClass> batch = std::exchange(pending, {});
         lock.unlock();
-        RunBatch(batch);
+        RunBatch(batch, left);
         lock.lock();
     }
     draining = false;

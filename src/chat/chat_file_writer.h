@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/worker_pool.h"
@@ -45,12 +47,20 @@ public:
     // The same, unless that takes longer than `limit`: then false.
     bool FinishWithin(std::chrono::milliseconds limit);
 
+    // A file as the writer last left it, by its path.
+    struct LeftFile {
+        uint64_t device, inode, length;
+        bool operator==(const LeftFile&) const = default;
+    };
+    using LeftFiles = std::unordered_map<std::string, LeftFile>;
+
 private:
     void Drain();
 
     std::mutex mutex;
     std::condition_variable drained;
     std::vector<SaveChatThreadClass> pending;
+    LeftFiles left;  // the writer thread's
     bool draining = false;
     WorkerPool thread{1};
 };

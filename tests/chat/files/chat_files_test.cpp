@@ -53,6 +53,17 @@ TEST_F(ChatFiles, LinesAndRewritesKeepTheirOrderAndTheirFormat) {
     EXPECT_EQ(Show("C:ToGetLocalPcmPath('abc')"), root + "pcm/p1099313834.pcm");
 }
 
+// A rewrite adds no line feed of its own, so a line appended after it follows its last text, in one batch or the next.
+TEST_F(ChatFiles, ALineAfterARewriteKeepsAllThatTheRewriteWrote) {
+    Lua(R"(C:CreatDirectory(); C:WriteMessageByName('notes', '{"a":1}\n{"b":2}'); C:WriteMessageByNameEachOne('notes', '{"c":3}')
+           C:WriteMessageByName('plain', 'head'))");
+    Lua("C:GetChatContentByName('plain')");
+    Lua("C:WriteMessageByNameEachOne('plain', 'tail')");
+    engine->Stop();
+    EXPECT_EQ(Raw("notes.json"), mark + "{\"a\":1}\n{\"b\":2}{\"c\":3}\n");
+    EXPECT_EQ(Raw("plain.json"), mark + "headtail\n");
+}
+
 TEST_F(ChatFiles, AQueuedWriteNeverUndoesALaterClearOrDelete) {
     Lua(R"(C:CreatDirectory()
            for i = 1, 20 do C:WriteMessage('9', 'line'); C:WriteMessageByNameEachOne('list', 'line') end
