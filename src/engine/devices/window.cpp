@@ -1,5 +1,6 @@
 #include "engine/devices/window.h"
 
+#include <EGL/egl.h>
 #include <SDL.h>
 #include <dlfcn.h>
 #include <glm/common.hpp>
@@ -40,7 +41,9 @@ void KeepDriversLoaded() {
 
 uint32_t VideoFlagFor(const Options& options) {
     if (options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    if (!options.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // a headless window before this one set it
+    // Straight to EGL: by way of GLX the same driver would be loaded and started twice, with its threads and memory.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     // The click that brings the window to the front is a click like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -64,7 +67,8 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
         for (const SDL_GLattr channel : {SDL_GL_RED_SIZE, SDL_GL_GREEN_SIZE, SDL_GL_BLUE_SIZE})
             SDL_GL_SetAttribute(channel, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        // The screen is drawn straight into the window where it fills it, and cameras test depth.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, headless ? 0 : 24);
 
         const glm::ivec2 size = headless ? glm::ivec2(1) : FittingSize();
         window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
@@ -74,8 +78,11 @@ public:
         if (!context) Fail("OpenGL ES 3 is not available");
         // The engine paces its frames itself.
         SDL_GL_SetSwapInterval(0);
+        keepsFrames = !headless && HasDepth() && PreserveFrames();
         KeepDriversLoaded();
     }
+
+    bool KeepsItsFrames() const override { return keepsFrames; }
 
     // The screen keeps its shape, between black bars if need be.
     Rect ScreenArea() const override {
@@ -98,6 +105,25 @@ public:
     }
 
 private:
+    static bool HasDepth() {
+        int bits = 0;
+        return SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &bits) == 0 && bits >= 16;
+    }
+
+    // Asks EGL to keep the window's buffer through a swap, so that the frame just shown can still be read from it.
+    static bool PreserveFrames() {
+        const auto display = reinterpret_cast<EGLDisplay (*)()>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+        const auto surface = reinterpret_cast<EGLSurface (*)(EGLint)>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
+        const auto set = reinterpret_cast<EGLBoolean (*)(EGLDisplay, EGLSurface, EGLint, EGLint)>(
+            SDL_GL_GetProcAddress("eglSurfaceAttrib"));
+        const auto query = reinterpret_cast<EGLBoolean (*)(EGLDisplay, EGLSurface, EGLint, EGLint*)>(
+            SDL_GL_GetProcAddress("eglQuerySurface"));
+        if (!display || !surface || !set || !query || !display() || !surface(EGL_DRAW)) return false;
+        EGLint behaviour = 0;
+        return set(display(), surface(EGL_DRAW), EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) &&
+               query(display(), surface(EGL_DRAW), EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED;
+    }
+
     Vector2 Size() const {
         glm::ivec2 size;
         SDL_GetWindowSize(window.get(), &size.x, &size.y);
@@ -138,6 +164,7 @@ private:
 
     SdlSubsystem video;
     bool headless;
+    bool keepsFrames = false;
     std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window{nullptr, SDL_DestroyWindow};
     std::unique_ptr<void, void (*)(SDL_GLContext)> context{nullptr, SDL_GL_DeleteContext};
     Vector2 screenSize = Screen::Size();

@@ -22,6 +22,13 @@ struct RenderPass {
     Matrix4 projection{1};
 };
 
+// What a back end did to the screen from one BeginFrame to the end of the Present after it.
+struct ScreenWork {
+    int fullClears = 0;     // of the whole screen, colour or depth or both
+    int partialClears = 0;  // of a camera's viewport
+    int copies = 0;         // of the screen onto the window
+};
+
 class GraphicsBackend {
 public:
     virtual ~GraphicsBackend() = default;
@@ -38,6 +45,8 @@ public:
 
     // Fills `picture` from the screen's pixels from (x, y) on, leaving alone those that lie outside the screen.
     virtual void ReadScreen(int x, int y, Picture& picture) = 0;
+
+    virtual ScreenWork LastFrame() const { return {}; }
 };
 
 }  // namespace torvane

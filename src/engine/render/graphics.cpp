@@ -48,7 +48,14 @@ namespace Graphics {
 
 void Install(std::unique_ptr<GraphicsBackend> backend) { Slot<FrameDrawer>().backend = std::move(backend); }
 
-const FrameStats& Stats() { return Slot<FrameDrawer>().stats; }
+const FrameStats& Stats() {
+    FrameDrawer& drawer = Slot<FrameDrawer>();
+    const ScreenWork work = drawer.backend->LastFrame();
+    drawer.stats.fullClears = work.fullClears;
+    drawer.stats.partialClears = work.partialClears;
+    drawer.stats.screenCopies = work.copies;
+    return drawer.stats;
+}
 
 void Add(Drawable& drawable) { Slot<FrameDrawer>().drawables.push_back(&drawable); }
 

@@ -23,6 +23,10 @@ struct FrameStats {
     int drawCalls = 0;
     int64_t triangles = 0;
     int64_t verticesUploaded = 0;
+    // Of the back end, up to its Present.
+    int fullClears = 0;
+    int partialClears = 0;
+    int screenCopies = 0;
 };
 const FrameStats& Stats();
 

@@ -252,6 +252,37 @@ TEST_F(Fonts, WhatIsNoFontIsRefused) {
 namespace torvane {
 namespace {
 
+TEST_F(Render, AStillFrameClearsTheScreenOnceWhateverItsCamerasAsk) {
+    // The cameras of a table: a sky that clears the screen, three canvases that clear depth, and the overlays.
+    AddCamera(Blue);
+    for (int i = 1; i <= 3; ++i) {
+        auto& canvas = SceneObject::Create().AddComponent<Camera>();
+        canvas.clearFlags = CameraClearFlags::Depth;
+        canvas.cullingMask = 1 << LayerMask::NameToLayer("UI");
+        canvas.depth = static_cast<float>(i);
+    }
+    overlay.Show({{10, 10, 20, 20}});
+    Step(2);
+    const Graphics::FrameStats stats = Graphics::Stats();
+    EXPECT_EQ(stats.fullClears, 1);
+    EXPECT_EQ(stats.partialClears, 0);
+    EXPECT_EQ(stats.screenCopies, 0);
+    EXPECT_THAT(PixelAt(50, 50), IsColor(Blue));
+    EXPECT_THAT(PixelAt(15, 15), IsColor(White));
+
+    // What a solid thing leaves in the depth buffer is cleared for the next camera; a corner is cleared as a corner.
+    AddSquare({100, 100, 0}, Red, "Legacy Shaders/Bumped Specular");
+    auto& corner = AddCamera(Green);
+    corner.depth = 9;
+    corner.rect = {0, 0, 0.25f, 0.25f};
+    Step(2);
+    EXPECT_EQ(Graphics::Stats().fullClears, 2);
+    EXPECT_EQ(Graphics::Stats().partialClears, 1);
+    EXPECT_THAT(PixelAt(100, 100), IsColor(Red, 40));
+    EXPECT_THAT(PixelAt(10, 40), IsColor(Green));
+    EXPECT_THAT(PixelAt(300, 200), IsColor(Blue));
+}
+
 class Headless : public WithPixels<EngineTest, 640, 360> {
 protected:
     // Layers of a whole screen, as a busy loading screen has.

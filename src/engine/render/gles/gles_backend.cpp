@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/render/gles/gles_objects.h"
 
@@ -53,25 +54,53 @@ public:
         textures.Sweep();
         meshes.Sweep();
         programs.Sweep();
-        if (!screen || screen->Width() != width || screen->Height() != height) screen.emplace(width, height, true, 1);
-        glBindFramebuffer(GL_FRAMEBUFFER, screen->Framebuffer());
-        Clear(Color::Black(), true);
+        const Rect area = surface->ScreenArea();
+        direct = surface->KeepsItsFrames() && area == Rect{0, 0, static_cast<float>(width), static_cast<float>(height)};
+        if (direct) {
+            screen.reset();
+        } else if (!screen || screen->Width() != width || screen->Height() != height) {
+            screen.emplace(width, height, true, 1);
+        }
+        size = {width, height};
+        drawn = {};
+        // Cleared at its first use, so that a camera that clears the whole screen makes this clear its own.
+        owed = Owed{Color::Black(), true};
+        depthWritten = false;
+        hasFrame = true;
     }
 
     void BeginPass(const RenderPass& next) override {
         pass = next;
-        target = pass.target ? &TargetOf(*pass.target) : &*screen;
-        glBindFramebuffer(GL_FRAMEBUFFER, target->Framebuffer());
+        target = pass.target ? &TargetOf(*pass.target) : nullptr;
+        glBindFramebuffer(GL_FRAMEBUFFER, PassFramebuffer());
         const glm::ivec4 area(pass.viewport.Min(), pass.viewport.Size());
         glViewport(area.x, area.y, area.z, area.w);
-        glScissor(area.x, area.y, area.z, area.w);
-        glEnable(GL_SCISSOR_TEST);
-        Clear(pass.clearColor, pass.clearDepth);
-        glDisable(GL_SCISSOR_TEST);
-        (pass.testDepth ? glEnable : glDisable)(GL_DEPTH_TEST);
+        // What was not drawn on since it was cleared needs no clearing again.
+        const bool depth = pass.clearDepth && (target || depthWritten || owed);
+        if (!target && area == glm::ivec4(0, 0, size)) {
+            if (owed) {
+                if (pass.clearColor) owed->color = pass.clearColor;
+                owed->depth = owed->depth || depth;
+            } else if (pass.clearColor || depth) {
+                owed = Owed{pass.clearColor, depth};
+            }
+        } else {
+            if (!target) PayOwedClear();
+            const bool ownDepth = pass.clearDepth && (target || depthWritten);
+            if (pass.clearColor || ownDepth) {
+                glBindFramebuffer(GL_FRAMEBUFFER, PassFramebuffer());
+                glScissor(area.x, area.y, area.z, area.w);
+                glEnable(GL_SCISSOR_TEST);
+                Clear(pass.clearColor, ownDepth);
+                glDisable(GL_SCISSOR_TEST);
+                if (!target) drawn.partialClears += 1;
+            }
+        }
+        TestDepth(pass.testDepth);
     }
 
     void Draw(const DrawCall& call, const Mesh::Changes& changes) override {
+        if (!target) PayOwedClear();
         meshes.Of(*call.mesh).Bind(*call.mesh, changes);
         const Shader& shader = *call.material->GetShader();
         GlProgram& program = programs.Of(shader, shader);
@@ -85,47 +114,91 @@ public:
             textures.Of(*texture).Bind(*texture);
         }
         glDepthMask(shader.IsOpaque());
+        // Against a depth buffer that nothing was drawn into since it was cleared, a test that writes nothing passes
+        // every fragment, and a software renderer would still make it for each.
+        const bool writes = pass.testDepth && shader.IsOpaque();
+        TestDepth(pass.testDepth && (target || depthWritten || writes));
+        if (!target && writes) depthWritten = true;
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(call.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(call.firstIndex * sizeof(uint32_t)));
     }
 
-    void EndPass() override { target->Resolve(); }
-
-    void Present() override {
-        const Rect area = surface->ScreenArea();
-        if (!screen) return;
-        if (area.width <= 0 || area.height <= 0) return Pace();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, screen->Framebuffer());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        Clear(Color::Black(), false);
-        const glm::ivec4 edges(area.Min(), area.Max());
-        glBlitFramebuffer(0, 0, screen->Width(), screen->Height(), edges.x, edges.y, edges.z, edges.w,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        surface->Swap();
-        Pace();
+    void EndPass() override {
+        if (target) target->Resolve();
     }
 
+    void Present() override {
+        if (!hasFrame) return;
+        PayOwedClear();
+        const Rect area = surface->ScreenArea();
+        if (area.width > 0 && area.height > 0) {
+            if (!direct) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, screen->Framebuffer());
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                Clear(Color::Black(), false);
+                const glm::ivec4 edges(area.Min(), area.Max());
+                glBlitFramebuffer(0, 0, screen->Width(), screen->Height(), edges.x, edges.y, edges.z, edges.w,
+                                  GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                drawn.copies += 1;
+            }
+            surface->Swap();
+        }
+        Pace();
+        last = drawn;
+    }
+
+    ScreenWork LastFrame() const override { return last; }
+
     void ReadScreen(int x, int y, Picture& picture) override {
-        if (!screen) return;
+        if (!hasFrame) return;
+        if (owed) {
+            // Read before anything was drawn on it in this frame.
+            PayOwedClear();
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, PassFramebuffer());
+        }
         const int64_t left = std::max(x, 0);
         const int64_t bottom = std::max(y, 0);
-        const int64_t width = std::min<int64_t>(int64_t{x} + picture.Width(), screen->Width()) - left;
-        const int64_t height = std::min<int64_t>(int64_t{y} + picture.Height(), screen->Height()) - bottom;
+        const int64_t width = std::min<int64_t>(int64_t{x} + picture.Width(), size.x) - left;
+        const int64_t height = std::min<int64_t>(int64_t{y} + picture.Height(), size.y) - bottom;
         if (width <= 0 || height <= 0) return;
 
         Picture inside(width, height);
         const auto pixels = inside.Pixels();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, screen->Framebuffer());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, ScreenFramebuffer());
         glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         for (Color32 *pixel = pixels.data(), *end = pixel + pixels.size(); pixel != end; ++pixel) pixel->a = 255;
         picture.Paste(inside, left - x, bottom - y);
     }
 
 private:
+    // A clear of the whole screen that is still to be made.
+    struct Owed {
+        std::optional<Color> color;
+        bool depth = false;
+    };
+
     static void Clear(const std::optional<Color>& color, bool depth) {
         if (color) glClearColor(color->r * color->a, color->g * color->a, color->b * color->a, color->a);
         glDepthMask(GL_TRUE);
         glClear((color ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+    }
+
+    void TestDepth(bool on) {
+        if (std::exchange(testingDepth, on) != on) (on ? glEnable : glDisable)(GL_DEPTH_TEST);
+    }
+
+    GLuint ScreenFramebuffer() const { return direct ? 0 : screen->Framebuffer(); }
+    GLuint PassFramebuffer() const { return target ? target->Framebuffer() : ScreenFramebuffer(); }
+
+    // Leaves the screen bound for drawing.
+    void PayOwedClear() {
+        if (!owed) return;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ScreenFramebuffer());
+        glDisable(GL_SCISSOR_TEST);
+        Clear(owed->color, owed->depth);
+        if (owed->depth) depthWritten = false;
+        owed.reset();
+        drawn.fullClears += 1;
     }
 
     // Nothing but a swap makes a driver finish a frame, and a software one keeps queueing frames, with all their
@@ -150,9 +223,16 @@ private:
     Copies<GlMesh> meshes;
     Copies<GlTexture> textures;
     Copies<GlTarget> targets;
-    std::optional<GlTarget> screen;
+    std::optional<GlTarget> screen;  // unless the screen is drawn straight into the window
+    bool direct = false;
+    bool hasFrame = false;
+    glm::ivec2 size{0};
+    std::optional<Owed> owed;
+    bool depthWritten = false;  // on the screen since its depth was cleared
+    bool testingDepth = false;  // GL_DEPTH_TEST
+    ScreenWork drawn, last;
     RenderPass pass;
-    GlTarget* target = nullptr;
+    GlTarget* target = nullptr;  // null: the screen
     std::unique_ptr<__GLsync, decltype(&glDeleteSync)> lastFrame{nullptr, glDeleteSync};
 };
 

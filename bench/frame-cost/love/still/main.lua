@@ -1,0 +1,6 @@
+package.path = "../?.lua;" .. package.path
+require "common"
+
+function love.load() Setup() end
+function love.update() Pace() Count() end
+function love.draw() Background() end

@@ -1,0 +1,1 @@
+-- Nothing of the host's beyond what the scenes name in full.

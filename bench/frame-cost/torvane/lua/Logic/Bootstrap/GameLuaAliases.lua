@@ -1,0 +1,1 @@
+-- The scenes use the engine's names as they are.

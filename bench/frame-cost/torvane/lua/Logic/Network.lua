@@ -1,0 +1,1 @@
+Network = { Start = function() end, Unload = function() end, OnSocket = function() end }
