@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,7 @@
 #include "engine/canvas/event_system.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "engine/devices/window.h"
 #include "engine/render/graphics.h"
 #include "engine/render/sprite.h"
 
@@ -40,6 +43,18 @@ TORVANE_BENCH(CanvasBatching) {
     MakeScreen(500, 501);
     engine.Frame();
     ReportCount("500 images of one atlas", Graphics::Stats().drawCalls, "draw calls", 1);
+}
+
+// Without a display the driver finishes a frame only when asked; what it keeps of frames it has not drawn would grow.
+TORVANE_BENCH(HeadlessMemory) {
+    BenchEngine engine;
+    Window::Open({.headless = true});
+    MakeScreen(1000, 10);
+    for (int i = 0; i < 10; ++i) engine.Frame();
+    const auto before = static_cast<double>(mallinfo2().uordblks);
+    for (int i = 0; i < 400; ++i) engine.Frame();
+    const double grown = static_cast<double>(mallinfo2().uordblks) - before;
+    ReportCount("heap growth in 400 headless frames of a still screen of 1,000", grown / (1 << 20), "MB", 16);
 }
 
 TORVANE_BENCH(CanvasUpdates) {
