@@ -16,8 +16,8 @@ namespace {
 
 using Kind = SaveChatThreadClass::Kind;
 
-void Queue(Kind kind, std::string path, std::string msg = {}) {
-    Slot<ChatFileWriter>().Queue({kind, std::move(path), std::move(msg)});
+void Queue(Kind kind, std::string path, std::string msg = {}, bool wholeLines = false) {
+    Slot<ChatFileWriter>().Queue({kind, std::move(path), std::move(msg), wholeLines});
 }
 
 void FinishWrites() { Slot<ChatFileWriter>().Finish(); }
@@ -79,7 +79,7 @@ void ChatDataManager::WriteMessage(std::string_view id, std::string msg) const {
     const std::string today = DataPathStr(id);
     CheckPersonFile(id);
     Queue(Kind::EmptyFile, today);
-    Queue(Kind::AppendLine, today, std::move(msg));
+    Queue(Kind::AppendLine, today, std::move(msg), true);
 }
 
 void ChatDataManager::WriteMessageByName(std::string_view name, std::string msg) const {

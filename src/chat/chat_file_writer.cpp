@@ -25,6 +25,7 @@ void Report(const std::exception& error) { Log::Error(std::string("Chat file wri
 struct Appends {
     std::string path;
     std::string text;
+    bool wholeLines = false;
 };
 
 // Notes the file as the writer leaves it, whole to its last byte, or forgets it where it is gone.
@@ -73,7 +74,7 @@ Files::File Write(const Appends& appends, const ChatFileWriter::LeftFiles& left)
     uint64_t length = file.Length();
     // A kill in the middle of a write, or a power cut before its sync, may have left half a line, and the next line
     // would be glued to it for good. Only a file that this run has not yet written can hold such a piece.
-    if (length > 0 && !IsAsLeft(left, appends.path)) {
+    if (length > 0 && appends.wholeLines && !IsAsLeft(left, appends.path)) {
         if (const uint64_t whole = EndOfLastLine(appends.path); whole < length) {
             file.Shorten(whole);
             length = whole;
@@ -157,7 +158,7 @@ void RunBatch(const std::vector<SaveChatThreadClass>& batch, ChatFileWriter::Lef
                 if (open != files.end()) {
                     open->text += operation.msg + "\n";
                 } else if (present.contains(operation.path) || Files::Exists(operation.path)) {
-                    files.push_back({operation.path, operation.msg + "\n"});
+                    files.push_back({operation.path, operation.msg + "\n", operation.wholeLines});
                 }
                 continue;
             }
@@ -182,7 +183,7 @@ void SaveChatThreadClass::Run() const {
         if (stype == Kind::EmptyFile) Files::File(path, Files::File::Mode::Append).Close();
     } else if (stype == Kind::AppendLine) {
         ChatFileWriter::LeftFiles unknown;
-        Append({path, msg + "\n"}, unknown);
+        Append({path, msg + "\n", wholeLines}, unknown);
     } else if (stype != Kind::EmptyFile) {
         Files::Replace(path, std::string(ByteOrderMark) + msg + (stype == Kind::RewriteLine ? "\n" : ""));
     }

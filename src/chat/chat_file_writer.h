@@ -27,6 +27,10 @@ struct SaveChatThreadClass {
     Kind stype;
     std::string path;
     std::string msg;
+    // Whether every write of the file ends its lines, as those of a day file do: then a last line without its line
+    // feed was torn off by a kill or a power cut, and an append first cuts it. A named file may hold a rewrite with no
+    // line feed, which is whole.
+    bool wholeLines = false;
 };
 
 // Runs the operations on one background thread, in the order they were queued, and logs those that fail. It takes all

@@ -63,5 +63,17 @@ TEST_F(ChatDurability, TheNextLineNeverJoinsHalfALine) {
     }
 }
 
+// A named file holds what its last rewrite gave it, line feed or not, and a line added later follows it.
+TEST_F(ChatDurability, ARewrittenNamedFileKeepsItsLastLineWhenALineIsAddedInALaterRun) {
+    StartChat();
+    // As a rewrite in an earlier run left it.
+    Files::CreateFolder(root);
+    Files::Replace(root + "board.json", std::string(ByteOrderMark) + "{\"a\":1}\n{\"a\":2}");
+    Lua(R"(C:WriteMessageByNameEachOne('board', '{"b":3}'))");
+    Lua("C:GetChatContentByName('board')");
+    EXPECT_EQ(AsText(Files::Read(root + "board.json")),
+              std::string(ByteOrderMark) + "{\"a\":1}\n{\"a\":2}{\"b\":3}\n");
+}
+
 }  // namespace
 }  // namespace torvane
