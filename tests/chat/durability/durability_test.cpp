@@ -71,8 +71,7 @@ TEST_F(ChatDurability, ARewrittenNamedFileKeepsItsLastLineWhenALineIsAddedInALat
     Files::Replace(root + "board.json", std::string(ByteOrderMark) + "{\"a\":1}\n{\"a\":2}");
     Lua(R"(C:WriteMessageByNameEachOne('board', '{"b":3}'))");
     Lua("C:GetChatContentByName('board')");
-    EXPECT_EQ(AsText(Files::Read(root + "board.json")),
-              std::string(ByteOrderMark) + "{\"a\":1}\n{\"a\":2}{\"b\":3}\n");
+    EXPECT_EQ(AsText(Files::Read(root + "board.json")), std::string(ByteOrderMark) + "{\"a\":1}\n{\"a\":2}{\"b\":3}\n");
 }
 
 }  // namespace
