@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -9,11 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <unordered_map>
 
 #include "base/errors.h"
-#include "base/files.h"
 
 namespace torvane {
 namespace {
@@ -55,17 +54,21 @@ uint64_t LittleEndian(std::string_view bytes) {
 
 // libzip has no limit of its own, and loads the directory of everything near the file's end that looks like an end
 // record. So all of those count.
-void RequireDirectoryWithin(std::string_view path, uint64_t room) {
+void RequireDirectoryWithin(int descriptor, uint64_t length, std::string_view path, uint64_t room) {
     constexpr std::string_view EndRecord = "PK\5\6", Zip64Locator = "PK\6\7";
     constexpr size_t EndRecordBytes = 22, LocatorBytes = 20, TailBytes = LocatorBytes + EndRecordBytes + 65536;
     constexpr size_t SizeInEndRecord = 12, OffsetInLocator = 8, SizeInZip64Record = 40;
 
-    const uint64_t length = Files::Length(path);
-    std::ifstream file(std::string(path), std::ios::binary);
+    // What lies past the end reads as zeros, which hold no record.
     const auto read = [&](uint64_t offset, size_t count) {
         std::string bytes(count, '\0');
-        file.clear();
-        if (offset < length) file.seekg(static_cast<std::streamoff>(offset)).read(bytes.data(), std::ssize(bytes));
+        for (size_t done = 0; offset < length && done < count;) {
+            const ssize_t got = pread(descriptor, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw IOException(fmt::format("Cannot read {}: {}", path, std::strerror(errno)));
+            if (got == 0) break;
+            done += static_cast<size_t>(got);
+        }
         return bytes;
     };
     const std::string tail = read(length - std::min<uint64_t>(length, TailBytes), TailBytes + EndRecordBytes);
@@ -121,7 +124,9 @@ ZipReader ZipReader::FromFile(std::string_view path, std::optional<uint64_t> max
     if (maxFileBytes && static_cast<uint64_t>(status.st_size) > *maxFileBytes) {
         throw IOException(fmt::format("Cannot read {}: it is longer than {} bytes", path, *maxFileBytes));
     }
-    if (maxDirectoryBytes) RequireDirectoryWithin(path, *maxDirectoryBytes);
+    if (maxDirectoryBytes) {
+        RequireDirectoryWithin(fileno(file.get()), static_cast<uint64_t>(status.st_size), path, *maxDirectoryBytes);
+    }
     ErrorSlot error;
     auto state = std::make_unique<State>();
     Source source(zip_source_filep_create(file.get(), 0, -1, &error));
