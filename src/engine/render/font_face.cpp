@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "base/errors.h"
-#include "base/files.h"
 
 namespace torvane {
 namespace {
@@ -33,14 +32,25 @@ FT_Library OpenLibrary() {
 }  // namespace
 
 Font::Face::Face(Bytes bytes) : file(std::move(bytes)), library(OpenLibrary(), FT_Done_FreeType) {
-    const bool opened =
-        FT_New_Memory_Face(library.get(), file.data(), static_cast<FT_Long>(file.size()), 0, &face) == 0;
+    RequireScalable(FT_New_Memory_Face(library.get(), file.data(), static_cast<FT_Long>(file.size()), 0, &face) == 0);
+}
+
+Font::Face::Face(Mapped mapped) : library(OpenLibrary(), FT_Done_FreeType) {
+    const FT_Error error = FT_New_Face(library.get(), mapped.path, 0, &face);
+    if (error == FT_Err_Cannot_Open_Resource) throw IOException(std::string("Cannot open ") + mapped.path);
+    RequireScalable(error == 0);
+}
+
+void Font::Face::RequireScalable(bool opened) const {
     if (!opened || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
         throw InvalidDataException("The file is no scalable font");
     }
 }
 
-std::shared_ptr<Font::Face> Font::Face::OfSystem() { return std::make_shared<Face>(Files::Read(TORVANE_SYSTEM_FONT)); }
+// Reading the whole file, some megabytes, at every start cost more than drawing the start scene's text.
+std::shared_ptr<Font::Face> Font::Face::OfSystem() {
+    return std::shared_ptr<Face>(new Face(Mapped{TORVANE_SYSTEM_FONT}));
+}
 
 bool Font::Face::Has(char32_t character) const { return FT_Get_Char_Index(face, character) != 0; }
 

@@ -21,6 +21,8 @@ public:
 
     // InvalidDataException unless the file is a scalable font.
     explicit Face(Bytes file);
+    // The system's font, which FreeType maps from its file and reads only where a glyph is asked for. IOException when
+    // the file cannot be opened.
     static std::shared_ptr<Face> OfSystem();
 
     bool Has(char32_t character) const;
@@ -29,7 +31,13 @@ public:
     Ink Draw(char32_t character, int size, FontStyle style);
 
 private:
-    Bytes file;  // read for as long as the face is open
+    struct Mapped {
+        const char* path;
+    };
+    explicit Face(Mapped file);
+    void RequireScalable(bool opened) const;
+
+    Bytes file;  // read for as long as the face is open, unless it is mapped
     std::unique_ptr<FT_LibraryRec_, int (*)(FT_LibraryRec_*)> library;
     FT_FaceRec_* face = nullptr;                   // closed with the library
     std::unordered_map<char32_t, float> advances;  // at the size 1
