@@ -102,7 +102,7 @@ void Append(const Appends& appends, ChatFileWriter::LeftFiles& left) {
 
 // Syncs that wait at once share the file system's commits, where one after another each waits for its own: on a busy
 // disk a pause that wrote to many conversations would otherwise run out of time. So many files are open at a time.
-constexpr size_t FilesAtOnce = 64;
+constexpr size_t FilesAtOnce = 128;
 constexpr int ParallelSyncs = 16;
 
 void AppendAll(std::span<const Appends> files, ChatFileWriter::LeftFiles& left) {
