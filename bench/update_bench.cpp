@@ -116,6 +116,17 @@ void BareDownload(const sandbox::Sandbox& servers, const std::string& folder, co
     curl_slist_free_all(mappings);
 }
 
+// A phone's engine with the sandbox beside it, and the folders that a start reads and writes.
+struct StartRig {
+    SystemClock clock;
+    BenchEngine engine{RuntimePlatform::Android, &clock};
+    const std::string content = engine.Folder() + "/content/", bare = engine.Folder() + "/bare/";
+    const std::string mirror = engine.Folder() + "/data/ploxa6/electronic/android/";
+    sandbox::Sandbox servers{engine.Folder() + "/sandbox", engine.Folder() + "/keys"};
+
+    StartRig() { servers.Web().KeepRequests(false); }
+};
+
 // From a current configuration to the verified scripts. With `framesPerSecond`, frames come no faster than that.
 // `longestFrame` gets the seconds of the longest frame.
 double SecondsOfStart(BenchEngine& engine, sandbox::Sandbox& servers, int framesPerSecond = 0,
@@ -166,12 +177,8 @@ struct Figures {
 };
 
 Figures MeasureStarts(const std::function<std::vector<std::string>(const std::string&)>& writeContent) {
-    SystemClock clock;
-    BenchEngine engine(RuntimePlatform::Android, &clock);
-    const std::string content = engine.Folder() + "/content/", bare = engine.Folder() + "/bare/";
-    const std::string mirror = engine.Folder() + "/data/ploxa6/electronic/android/";
-    sandbox::Sandbox servers(engine.Folder() + "/sandbox", engine.Folder() + "/keys");
-    servers.Web().KeepRequests(false);
+    StartRig rig;
+    auto& [clock, engine, content, bare, mirror, servers] = rig;
     const std::vector<std::string> paths = writeContent(content);
     sandbox::ReleasePublisher(servers, "Android").Publish(content, sandbox::ReleaseLabel::Numbered(1));
     SyncDisk(engine.Folder());
@@ -208,11 +215,8 @@ TORVANE_BENCH(HotUpdate) {
 
 // A large file is checked on other threads, so the loading screen keeps drawing.
 TORVANE_BENCH(HotUpdateLargeFile) {
-    SystemClock clock;
-    BenchEngine engine(RuntimePlatform::Android, &clock);
-    sandbox::Sandbox servers(engine.Folder() + "/sandbox", engine.Folder() + "/keys");
-    servers.Web().KeepRequests(false);
-    const std::string content = engine.Folder() + "/content/";
+    StartRig rig;
+    auto& [clock, engine, content, bare, mirror, servers] = rig;
     for (const auto& [path, length] : {std::pair("lua/Main.lua", 100), {"lua/Logic/Game.lua", 100}}) {
         Files::CreateFolder(Files::FolderOf(content + path));
         Files::Replace(content + path, std::string(length, '-'), Files::Durability::Cached);
@@ -230,12 +234,8 @@ TORVANE_BENCH(HotUpdateLargeFile) {
 
 // Without packs, so that each file takes a request of its own.
 TORVANE_BENCH(HotUpdateSmallFiles) {
-    SystemClock clock;
-    BenchEngine engine(RuntimePlatform::Android, &clock);
-    const std::string content = engine.Folder() + "/content/", bare = engine.Folder() + "/bare/";
-    const std::string mirror = engine.Folder() + "/data/ploxa6/electronic/android/";
-    sandbox::Sandbox servers(engine.Folder() + "/sandbox", engine.Folder() + "/keys");
-    servers.Web().KeepRequests(false);
+    StartRig rig;
+    auto& [clock, engine, content, bare, mirror, servers] = rig;
     std::vector<std::string> paths;
     for (int i = 0; i < 2000; ++i) {
         std::string script = i == 0 ? "" : fmt::format("return {}\n", i);
