@@ -114,6 +114,7 @@ WebRequest::WebRequest(WebRequest&&) noexcept = default;
 WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
     WebRequest replaced(std::move(other));
     std::swap(transfer, replaced.transfer);
+    std::swap(handlerFailure, replaced.handlerFailure);
     return *this;
 }
 
@@ -194,7 +195,10 @@ std::string WebRequest::Error() const {
     return IsHttpError() ? "HTTP error " + std::to_string(ResponseCode()) : "";
 }
 
-std::exception_ptr WebRequest::HandlerFailure() const { return IsDone() ? transfer->HandlerFailure() : nullptr; }
+std::exception_ptr WebRequest::HandlerFailure() const {
+    if (IsDone() && !handlerFailure) handlerFailure = transfer->TakeHandlerFailure();
+    return handlerFailure;
+}
 
 const Bytes& WebRequest::Data() const {
     static const Bytes nothing;

@@ -161,6 +161,8 @@ private:
     WebTransfer& Unsent();
 
     std::shared_ptr<WebTransfer> transfer;
+    // Taken from the transfer when first asked for.
+    mutable std::exception_ptr handlerFailure;
 };
 
 }  // namespace torvane

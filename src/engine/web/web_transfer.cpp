@@ -17,6 +17,11 @@ bool WebTransfer::CallHandler(F call) {
     return !done;
 }
 
+std::exception_ptr WebTransfer::TakeHandlerFailure() {
+    const std::lock_guard lock(gate);
+    return std::exchange(handlerFailure, nullptr);
+}
+
 void WebTransfer::End(std::string error) {
     networkError = std::move(error);
     done.store(true, std::memory_order_release);

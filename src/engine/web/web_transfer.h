@@ -61,7 +61,9 @@ public:
     std::optional<std::string> Header(std::string_view name) const;
     // Only once the transfer is done.
     const std::string& NetworkError() const { return networkError; }
-    std::exception_ptr HandlerFailure() const { return handlerFailure; }
+    // Moves what the handler raised to the caller, so that the exception dies on the caller's thread: its count is
+    // shared between threads in a way that a thread sanitizer cannot follow.
+    std::exception_ptr TakeHandlerFailure();
 
     // The main thread's, except that the network thread uses `order`, `buffer` and `handler` from the send to the end.
     WebOrder order;

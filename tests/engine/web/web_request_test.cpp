@@ -141,6 +141,28 @@ TEST_F(WebRequestTest, IncompleteOrRefusedAnswerIsNeverASuccess) {
     EXPECT_THROW(std::rethrow_exception(failing.HandlerFailure()), IOException);
 }
 
+// The network thread lets go of its transfer just after the request is done. A request dropped before that leaves
+// what its handler raised to this thread, which reads it and must be the one to destroy it.
+TEST_F(WebRequestTest, AHandlersFailureIsReadWhileTheNetworkThreadLetsGoOfIt) {
+    for (int round = 0; round < 20; ++round) {
+        std::exception_ptr failure;
+        {
+            auto failing = Streamed();
+            recorder->diskFull = true;
+            failing.Send();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!failing.IsDone() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            ASSERT_TRUE(failing.IsDone());
+            failure = failing.HandlerFailure();
+        }
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            EXPECT_EQ(KindOf(error), "IOException");
+        }
+    }
+}
+
 TEST_F(WebRequestTest, HandlerSeesNoBodyThatItDidNotWant) {
     web.Inject("/file", Fault::Status(500), 1);
     auto request = Streamed();
