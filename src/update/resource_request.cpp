@@ -57,6 +57,12 @@ public:
         return true;
     }
 
+    // A request that has ended waits for a frame to see it, and a lane may end dozens in a frame: the file closes
+    // here, so that only a request that is being answered holds one open.
+    void CompleteContent() override {
+        if (file) file->Close();
+    }
+
     uint64_t ReceivedBytes() const { return receivedBytes; }
 
     // These two are for when the request is over.

@@ -2,7 +2,9 @@
 #include <fmt/core.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "base/digest.h"
 #include "base/files.h"
@@ -10,6 +12,7 @@
 #include "engine/codecs/zip.h"
 #include "support/release/update_test.h"
 #include "ui/tips.h"
+#include "update/download_progress.h"
 #include "update/failure.h"
 #include "update/mirror.h"
 
@@ -159,7 +162,9 @@ TEST_P(Download, EightFilesAtOnceAndAFailureEndsThemAllBeforeItsDialog) {
 }
 
 // A phone allows a process few open files (256 on an iPhone), and a first start sends hundreds of requests ahead of its
-// lanes: only a request that is being answered may hold its partial file open.
+// lanes: only a request that is being answered may hold its partial file open, not one that waits for its lane nor
+// one that has ended and waits for a frame to see it. The frames here are slow, as a phone's are at a first start,
+// while the network thread ends small files by the dozen.
 TEST_P(Download, RequestsSentAheadOfTheirLanesHoldNoOpenFile) {
     FileTree files;
     for (int i = 0; i < 400; ++i) files[fmt::format("single/{}.bin", i)] = Noise(3000, i);
@@ -173,10 +178,26 @@ TEST_P(Download, RequestsSentAheadOfTheirLanesHoldNoOpenFile) {
     const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
     const rlimit lowered{.rlim_cur = static_cast<rlim_t>(open + 160), .rlim_max = limit.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    const std::string outcome = Launch();
+    const auto openPartialFiles = [] {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            count += std::filesystem::read_symlink(entry.path(), error).string().ends_with(".hotdownload");
+        }
+        return count;
+    };
+    size_t mostOpen = 0;
+    BeginLaunch();
+    ASSERT_TRUE(StepUntil([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        mostOpen = std::max(mostOpen, openPartialFiles());
+        return completions > 0 || UpdateTip::Message();
+    }));
+    const std::string outcome = Outcome();
     setrlimit(RLIMIT_NOFILE, &limit);
     EXPECT_EQ(outcome, "release 1");
     EXPECT_EQ(FetchedBelow("single/"), 400u);
+    EXPECT_LE(mostOpen, MaxConcurrentDownloads);
     ExpectMirrorHolds(1);
 }
 
