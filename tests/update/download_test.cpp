@@ -1,9 +1,11 @@
 // Single files and packs, against a server that misbehaves.
+#include <fcntl.h>
 #include <fmt/core.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "base/digest.h"
@@ -178,11 +180,19 @@ TEST_P(Download, RequestsSentAheadOfTheirLanesHoldNoOpenFile) {
     const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
     const rlimit lowered{.rlim_cur = static_cast<rlim_t>(open + 160), .rlim_max = limit.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    // Partial files open for writing; a placement's sync opens one to read.
     const auto openPartialFiles = [] {
         size_t count = 0;
         for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
             std::error_code error;
-            count += std::filesystem::read_symlink(entry.path(), error).string().ends_with(".hotdownload");
+            if (!std::filesystem::read_symlink(entry.path(), error).string().ends_with(".hotdownload")) continue;
+            // A file that closes meanwhile leaves no flags to read.
+            std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+            std::string field;
+            unsigned long flags = 0;
+            while (info >> field && field != "flags:") {
+            }
+            count += info >> std::oct >> flags && (flags & O_ACCMODE) != O_RDONLY;
         }
         return count;
     };
