@@ -5,6 +5,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,15 +33,27 @@ std::vector<std::string> Blocks(const std::string& page) {
     return blocks;
 }
 
-// A port that no one listens on now. Another program may take it before nginx does, which would fail the test.
+// A port that no one listens on now. It lies below the range from which the kernel hands out the ports of other tests'
+// servers and of every outgoing connection, so that none of those can take it before nginx does.
 int FreePort() {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
-    socklen_t length = sizeof address;
-    bind(socket, reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    close(socket);
-    return ntohs(address.sin_port);
+    int low = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low;
+    std::mt19937 random(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int port = low > 2048 ? std::uniform_int_distribution(std::max(1024, low - 10000), low - 1)(random) : 0;
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{.sin_family = AF_INET,
+                            .sin_port = htons(static_cast<uint16_t>(port)),
+                            .sin_addr = {htonl(INADDR_LOOPBACK)},
+                            .sin_zero = {}};
+        socklen_t length = sizeof address;
+        const bool bound = bind(socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                           getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        close(socket);
+        if (bound) return ntohs(address.sin_port);
+    }
+    ADD_FAILURE() << "no free port";
+    return 0;
 }
 
 TEST(PublishingPage, ItsCommandsPublishAGameThatAPhoneStartsFrom) {
