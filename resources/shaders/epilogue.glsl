@@ -24,11 +24,18 @@ void main() {
     gl_Position = projection * vec4(seenPlace, 1.0);
 }
 #else
-uniform vec4 clipRect;  // left, bottom, right, top
 out vec4 fragmentColor;
+
+// A draw with a clip rectangle has a program of its own: without one a fragment is the shader's colour alone, and a
+// software renderer shades it for less.
+#ifdef CLIPS
+uniform vec4 clipRect;  // left, bottom, right, top
 
 void main() {
     vec2 inside = step(clipRect.xy, meshPlace) * step(meshPlace, clipRect.zw);
     fragmentColor = Shade() * inside.x * inside.y;
 }
+#else
+void main() { fragmentColor = Shade(); }
+#endif
 #endif

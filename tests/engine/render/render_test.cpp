@@ -254,7 +254,7 @@ namespace {
 
 TEST_F(Render, AStillFrameClearsTheScreenOnceWhateverItsCamerasAsk) {
     // The cameras of a table: a sky that clears the screen, three canvases that clear depth, and the overlays.
-    AddCamera(Blue);
+    Camera& sky = AddCamera(Blue);
     for (int i = 1; i <= 3; ++i) {
         auto& canvas = SceneObject::Create().AddComponent<Camera>();
         canvas.clearFlags = CameraClearFlags::Depth;
@@ -270,15 +270,29 @@ TEST_F(Render, AStillFrameClearsTheScreenOnceWhateverItsCamerasAsk) {
     EXPECT_THAT(PixelAt(50, 50), IsColor(Blue));
     EXPECT_THAT(PixelAt(15, 15), IsColor(White));
 
-    // What a solid thing leaves in the depth buffer is cleared for the next camera; a corner is cleared as a corner.
+    // What a solid thing leaves in the depth buffer is cleared for the next camera that draws something solid, and
+    // only then.
     AddSquare({100, 100, 0}, Red, "Legacy Shaders/Bumped Specular");
+    Step(2);
+    EXPECT_EQ(Graphics::Stats().fullClears, 1);
+    EXPECT_THAT(PixelAt(100, 100), IsColor(Red, 40));
+
+    // A solid square behind the red one, seen by a camera that comes after the canvases; a corner is cleared as a
+    // corner.
+    constexpr int Behind = 10;
+    sky.cullingMask = ~(1 << Behind);
+    auto& later = AddCamera(Blue);
+    later.clearFlags = CameraClearFlags::Depth;
+    later.cullingMask = 1 << Behind;
+    later.depth = 5;
+    AddSquare({100, 100, 5}, Green, "Legacy Shaders/Bumped Specular").GetSceneObject().SetLayer(Behind);
     auto& corner = AddCamera(Green);
     corner.depth = 9;
     corner.rect = {0, 0, 0.25f, 0.25f};
     Step(2);
     EXPECT_EQ(Graphics::Stats().fullClears, 2);
     EXPECT_EQ(Graphics::Stats().partialClears, 1);
-    EXPECT_THAT(PixelAt(100, 100), IsColor(Red, 40));
+    EXPECT_THAT(PixelAt(100, 100), IsColor(Green, 40));
     EXPECT_THAT(PixelAt(10, 40), IsColor(Green));
     EXPECT_THAT(PixelAt(300, 200), IsColor(Blue));
 }

@@ -54,6 +54,7 @@ public:
         textures.Sweep();
         meshes.Sweep();
         programs.Sweep();
+        clippingPrograms.Sweep();
         const Rect area = surface->ScreenArea();
         direct = surface->KeepsItsFrames() && area == Rect{0, 0, static_cast<float>(width), static_cast<float>(height)};
         if (direct) {
@@ -64,7 +65,8 @@ public:
         size = {width, height};
         drawn = {};
         // Cleared at its first use, so that a camera that clears the whole screen makes this clear its own.
-        owed = Owed{Color::Black(), true};
+        owedColor = Color::Black();
+        owedDepth = true;
         depthWritten = false;
         hasFrame = true;
     }
@@ -76,16 +78,15 @@ public:
         const glm::ivec4 area(pass.viewport.Min(), pass.viewport.Size());
         glViewport(area.x, area.y, area.z, area.w);
         // What was not drawn on since it was cleared needs no clearing again.
-        const bool depth = pass.clearDepth && (target || depthWritten || owed);
         if (!target && area == glm::ivec4(0, 0, size)) {
-            if (owed) {
-                if (pass.clearColor) owed->color = pass.clearColor;
-                owed->depth = owed->depth || depth;
-            } else if (pass.clearColor || depth) {
-                owed = Owed{pass.clearColor, depth};
+            if (pass.clearColor) owedColor = pass.clearColor;
+            if (pass.clearDepth && depthWritten) {
+                depthWritten = false;
+                owedDepth = true;
             }
         } else {
-            if (!target) PayOwedClear();
+            // A depth clear still owed covers this viewport too.
+            if (!target) PayOwedClear(false);
             const bool ownDepth = pass.clearDepth && (target || depthWritten);
             if (pass.clearColor || ownDepth) {
                 glBindFramebuffer(GL_FRAMEBUFFER, PassFramebuffer());
@@ -100,10 +101,15 @@ public:
     }
 
     void Draw(const DrawCall& call, const Mesh::Changes& changes) override {
-        if (!target) PayOwedClear();
-        meshes.Of(*call.mesh).Bind(*call.mesh, changes);
         const Shader& shader = *call.material->GetShader();
-        GlProgram& program = programs.Of(shader, shader);
+        // Against a depth buffer that nothing was drawn into since it was cleared, a test that writes nothing passes
+        // every fragment, and a software renderer would still make it for each. So the screen's depth is cleared
+        // only for the first draw that writes it, and a frame without one never clears it.
+        const bool writes = pass.testDepth && shader.IsOpaque();
+        const bool tests = pass.testDepth && (target || depthWritten || writes);
+        if (!target) PayOwedClear(writes);
+        meshes.Of(*call.mesh).Bind(*call.mesh, changes);
+        GlProgram& program = (call.clip ? clippingPrograms : programs).Of(shader, shader, call.clip.has_value());
         program.Use(*call.material, pass.view * call.model, pass.projection, ClipEdges(call.clip));
         for (const auto& property : program.Textures()) {
             const bool replaced = call.texture && property.name == Material::MainTex;
@@ -114,10 +120,7 @@ public:
             textures.Of(*texture).Bind(*texture);
         }
         glDepthMask(shader.IsOpaque());
-        // Against a depth buffer that nothing was drawn into since it was cleared, a test that writes nothing passes
-        // every fragment, and a software renderer would still make it for each.
-        const bool writes = pass.testDepth && shader.IsOpaque();
-        TestDepth(pass.testDepth && (target || depthWritten || writes));
+        TestDepth(tests);
         if (!target && writes) depthWritten = true;
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(call.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(call.firstIndex * sizeof(uint32_t)));
@@ -129,7 +132,7 @@ public:
 
     void Present() override {
         if (!hasFrame) return;
-        PayOwedClear();
+        PayOwedClear(false);
         const Rect area = surface->ScreenArea();
         if (area.width > 0 && area.height > 0) {
             if (!direct) {
@@ -151,9 +154,9 @@ public:
 
     void ReadScreen(int x, int y, Picture& picture) override {
         if (!hasFrame) return;
-        if (owed) {
+        if (owedColor) {
             // Read before anything was drawn on it in this frame.
-            PayOwedClear();
+            PayOwedClear(false);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, PassFramebuffer());
         }
         const int64_t left = std::max(x, 0);
@@ -171,12 +174,6 @@ public:
     }
 
 private:
-    // A clear of the whole screen that is still to be made.
-    struct Owed {
-        std::optional<Color> color;
-        bool depth = false;
-    };
-
     static void Clear(const std::optional<Color>& color, bool depth) {
         if (color) glClearColor(color->r * color->a, color->g * color->a, color->b * color->a, color->a);
         glDepthMask(GL_TRUE);
@@ -190,14 +187,16 @@ private:
     GLuint ScreenFramebuffer() const { return direct ? 0 : screen->Framebuffer(); }
     GLuint PassFramebuffer() const { return target ? target->Framebuffer() : ScreenFramebuffer(); }
 
-    // Leaves the screen bound for drawing.
-    void PayOwedClear() {
-        if (!owed) return;
+    // Makes the screen's owed colour clear, with its depth clear if `depth`, in one. Leaves the screen bound for
+    // drawing.
+    void PayOwedClear(bool depth) {
+        depth = depth && owedDepth;
+        if (!owedColor && !depth) return;
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ScreenFramebuffer());
         glDisable(GL_SCISSOR_TEST);
-        Clear(owed->color, owed->depth);
-        if (owed->depth) depthWritten = false;
-        owed.reset();
+        Clear(owedColor, depth);
+        owedColor.reset();
+        if (depth) owedDepth = false;
         drawn.fullClears += 1;
     }
 
@@ -219,7 +218,7 @@ private:
     }
 
     std::shared_ptr<GlesSurface> surface;  // first, so that the context outlives its objects
-    Copies<GlProgram> programs;
+    Copies<GlProgram> programs, clippingPrograms;
     Copies<GlMesh> meshes;
     Copies<GlTexture> textures;
     Copies<GlTarget> targets;
@@ -227,7 +226,10 @@ private:
     bool direct = false;
     bool hasFrame = false;
     glm::ivec2 size{0};
-    std::optional<Owed> owed;
+    // The clears of the whole screen still to be made: the colour's before anything is drawn or read, the depth's
+    // before anything writes it.
+    std::optional<Color> owedColor;
+    bool owedDepth = false;
     bool depthWritten = false;  // on the screen since its depth was cleared
     bool testingDepth = false;  // GL_DEPTH_TEST
     ScreenWork drawn, last;

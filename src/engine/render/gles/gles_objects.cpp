@@ -33,9 +33,10 @@ void AttachBuffer(GLenum attachment, GLuint buffer, GLenum format, int samples, 
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, buffer);
 }
 
-void AttachStage(GLuint program, GLenum kind, const Shader& shader) {
+void AttachStage(GLuint program, GLenum kind, const Shader& shader, bool clips) {
     std::string source = "#version 300 es\n";
     source += kind == GL_VERTEX_SHADER ? "#define VERTEX_STAGE\n" : "#define FRAGMENT_STAGE\n";
+    if (clips) source += "#define CLIPS\n";
     source += Packaged::Text("shaders/prologue.glsl");
     source += "#line 1\n";
     source += shader.Source();
@@ -56,11 +57,11 @@ void AttachStage(GLuint program, GLenum kind, const Shader& shader) {
     glAttachShader(program, stage);
 }
 
-GLuint Link(const Shader& shader) {
+GLuint Link(const Shader& shader, bool clips) {
     GLuint program = glCreateProgram();
     const ScopeExit release([&] { glDeleteProgram(program); });
-    AttachStage(program, GL_VERTEX_SHADER, shader);
-    AttachStage(program, GL_FRAGMENT_SHADER, shader);
+    AttachStage(program, GL_VERTEX_SHADER, shader, clips);
+    AttachStage(program, GL_FRAGMENT_SHADER, shader, clips);
     glLinkProgram(program);
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -153,7 +154,7 @@ void GlTarget::Resolve() const {
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
-GlProgram::GlProgram(const Shader& shader) : program(Link(shader)) {
+GlProgram::GlProgram(const Shader& shader, bool clips) : program(Link(shader, clips)) {
     glUseProgram(program);
     toCamera.location = glGetUniformLocation(program, "toCamera");
     projection.location = glGetUniformLocation(program, "projection");
@@ -179,7 +180,7 @@ void GlProgram::Use(const Material& material, const Matrix4& newToCamera, const 
     if (Change(toCamera.value, newToCamera)) glUniformMatrix4fv(toCamera.location, 1, GL_FALSE, &newToCamera[0].x);
     if (Change(projection.value, newProjection))
         glUniformMatrix4fv(projection.location, 1, GL_FALSE, &newProjection[0].x);
-    if (Change(clip.value, newClip)) glUniform4fv(clip.location, 1, &newClip.x);
+    if (clip.location >= 0 && Change(clip.value, newClip)) glUniform4fv(clip.location, 1, &newClip.x);
     for (Property& property : numbers) {
         // Four numbers are a colour, which is white until it is set.
         const Vector4 value = material.GetVector(property.name, Vector4(property.type == GL_FLOAT_VEC4 ? 1 : 0));

@@ -86,8 +86,9 @@ public:
         Vector4 value;
     };
 
-    // InvalidDataException, with the compiler's words, when the shader is faulty.
-    explicit GlProgram(const Shader& shader);
+    // InvalidDataException, with the compiler's words, when the shader is faulty. Only a program that `clips` draws
+    // nothing outside the clip rectangle given to `Use`.
+    GlProgram(const Shader& shader, bool clips);
     ~GlProgram() { glDeleteProgram(program); }
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
