@@ -11,10 +11,11 @@ struct ShaderEntry {
     std::string_view name;
     std::string_view file;
     bool opaque;
+    bool tinted = false;
 };
 
 constexpr ShaderEntry Shaders[] = {
-    {"UI/Default", "shaders/plain.glsl", false},
+    {"UI/Default", "shaders/plain.glsl", false, true},
     {"UI/Emoji", "shaders/emoji.glsl", false},
     {"UI/Flowlight", "shaders/flowlight.glsl", false},
     {"UI/FlowTexture", "shaders/flow_texture.glsl", false},
@@ -42,7 +43,8 @@ std::string OffsetOf(std::string_view texture) { return std::string(texture) + "
 
 }  // namespace
 
-Shader::Shader(std::string_view name, std::string_view source, bool opaque) : source(source), opaque(opaque) {
+Shader::Shader(std::string_view name, std::string_view source, bool opaque, bool tinted)
+    : source(source), opaque(opaque), tinted(tinted) {
     SetName(std::string(name));
 }
 
@@ -50,7 +52,8 @@ std::shared_ptr<Shader> Shader::Find(std::string_view name) {
     for (const ShaderEntry& entry : Shaders) {
         if (entry.name != name) continue;
         auto& shader = Slot<SharedMaterials>().shaders[entry.name];
-        if (!IsAlive(shader)) shader = std::make_shared<Shader>(entry.name, Packaged::Text(entry.file), entry.opaque);
+        if (!IsAlive(shader))
+            shader = std::make_shared<Shader>(entry.name, Packaged::Text(entry.file), entry.opaque, entry.tinted);
         return shader;
     }
     return nullptr;

@@ -15,15 +15,18 @@ public:
     // Null when there is none of that name.
     static std::shared_ptr<Shader> Find(std::string_view name);
 
-    Shader(std::string_view name, std::string_view source, bool opaque);
+    Shader(std::string_view name, std::string_view source, bool opaque, bool tinted);
 
     std::string_view Source() const { return source; }
     // An opaque shader hides what is drawn behind it later. None culls faces.
     bool IsOpaque() const { return opaque; }
+    // A tinted shader's colour, alpha and all, is its main texture's times the tint.
+    bool IsTinted() const { return tinted; }
 
 private:
     std::string_view source;
     bool opaque;
+    bool tinted;
 };
 
 // A shader with values for its properties. Any name may be set and read back; the shader takes those it knows. A

@@ -143,6 +143,29 @@ TEST_F(Render, OnlyChangedVerticesAreSentAndTheyShow) {
     EXPECT_THAT(PixelAt(15, 15), IsColor(White));
 }
 
+TEST_F(Render, AnOpaquePictureCoversWhatLiesBehindAndWhatTurnsTranslucentBlendsAgain) {
+    AddCamera(Blue);
+    const auto texture = std::make_shared<Texture2D>(Picture(2, 2, ToColor32(Red)));
+    texture->filterMode = FilterMode::Point;
+    overlay.Show({{0, 0, 100, 100}});
+    overlay.call.texture = texture.get();
+    overlay.call.clip = Rect{0, 0, 50, 100};
+    Step();
+    EXPECT_THAT(PixelAt(25, 25), IsColor(Red));
+    EXPECT_THAT(PixelAt(75, 25), IsColor(Blue));
+
+    overlay.call.clip.reset();
+    for (Vertex& vertex : overlay.mesh->EditVertices(0, 4)) vertex.color.a = 128;
+    Step();
+    EXPECT_THAT(PixelAt(25, 25), IsColor({0.5f, 0, 0.5f}));
+
+    for (Vertex& vertex : overlay.mesh->EditVertices(0, 4)) vertex.color.a = 255;
+    texture->SetPixel(1, 0, Color{0, 1, 0, 0.5f});
+    Step();
+    EXPECT_THAT(PixelAt(25, 25), IsColor(Red));
+    EXPECT_THAT(PixelAt(75, 25), IsColor({0, 0.5f, 0.5f}));
+}
+
 TEST_F(Render, TexturesFollowTheirPixelsAndDrawWhiteOnceDestroyed) {
     const auto texture = std::make_shared<Texture2D>(Picture(2, 2, ToColor32(Red)));
     texture->filterMode = FilterMode::Point;

@@ -108,17 +108,25 @@ public:
         const bool writes = pass.testDepth && shader.IsOpaque();
         const bool tests = pass.testDepth && (target || depthWritten || writes);
         if (!target) PayOwedClear(writes);
-        meshes.Of(*call.mesh).Bind(*call.mesh, changes);
+        GlMesh& mesh = meshes.Of(*call.mesh);
+        mesh.Bind(*call.mesh, changes);
         GlProgram& program = (call.clip ? clippingPrograms : programs).Of(shader, shader, call.clip.has_value());
         program.Use(*call.material, pass.view * call.model, pass.projection, ClipEdges(call.clip));
+        bool opaqueTexture = false;
         for (const auto& property : program.Textures()) {
-            const bool replaced = call.texture && property.name == Material::MainTex;
-            Texture* texture = replaced ? call.texture : call.material->GetTexture(property.name).get();
+            const bool main = property.name == Material::MainTex;
+            Texture* texture = call.texture && main ? call.texture : call.material->GetTexture(property.name).get();
             // No texture can be read while it is drawn into.
             if (!IsAlive(texture) || texture == pass.target) texture = Texture2D::White().get();
             glActiveTexture(GL_TEXTURE0 + property.unit);
-            textures.Of(*texture).Bind(*texture);
+            GlTexture& copy = textures.Of(*texture);
+            copy.Bind(*texture);
+            if (main) opaqueTexture = copy.IsOpaque();
         }
+        // Where a tinted shader's texture, vertices and colour are all opaque, blending leaves its own colour, and a
+        // software renderer gives it for less without. A clip rectangle leaves what lies outside it by blending.
+        const bool opaqueTint = call.material->GetVector("_Color", Vector4(1)).w == 1;
+        Blend(!(shader.IsTinted() && opaqueTexture && mesh.IsOpaque() && opaqueTint && !call.clip));
         glDepthMask(shader.IsOpaque());
         TestDepth(tests);
         if (!target && writes) depthWritten = true;
@@ -184,6 +192,10 @@ private:
         if (std::exchange(testingDepth, on) != on) (on ? glEnable : glDisable)(GL_DEPTH_TEST);
     }
 
+    void Blend(bool on) {
+        if (std::exchange(blending, on) != on) (on ? glEnable : glDisable)(GL_BLEND);
+    }
+
     GLuint ScreenFramebuffer() const { return direct ? 0 : screen->Framebuffer(); }
     GLuint PassFramebuffer() const { return target ? target->Framebuffer() : ScreenFramebuffer(); }
 
@@ -232,6 +244,7 @@ private:
     bool owedDepth = false;
     bool depthWritten = false;  // on the screen since its depth was cleared
     bool testingDepth = false;  // GL_DEPTH_TEST
+    bool blending = true;       // GL_BLEND
     ScreenWork drawn, last;
     RenderPass pass;
     GlTarget* target = nullptr;  // null: the screen

@@ -10,10 +10,13 @@
 namespace torvane {
 namespace {
 
-std::vector<Color32> Premultiplied(std::span<const Color32> pixels) {
+// Tells in `opaque` whether every pixel has the alpha 1.
+std::vector<Color32> Premultiplied(std::span<const Color32> pixels, bool& opaque) {
     std::vector<Color32> result(pixels.begin(), pixels.end());
+    opaque = true;
     for (Color32 *p = result.data(), *end = p + result.size(); p != end; ++p) {
         if (p->a == 255) continue;
+        opaque = false;
         p->r = static_cast<uint8_t>((p->r * p->a + 127) / 255);
         p->g = static_cast<uint8_t>((p->g * p->a + 127) / 255);
         p->b = static_cast<uint8_t>((p->b * p->a + 127) / 255);
@@ -89,6 +92,8 @@ GlMesh::GlMesh() {
 void GlMesh::Bind(const Mesh& mesh, Mesh::Changes changes) {
     glBindVertexArray(layout);
     const auto all = mesh.Vertices();
+    if (all.size() > vertexRoom || !changes.vertices.IsEmpty())
+        opaque = std::ranges::all_of(all, [](const Vertex& vertex) { return vertex.color.a == 255; });
     if (all.size() > vertexRoom || changes.vertices.Count() == all.size()) {
         // New storage, so that nothing waits for the draws that still read the old.
         glBindBuffer(GL_ARRAY_BUFFER, vertices);
@@ -120,12 +125,16 @@ void GlTexture::Bind(Texture& texture) {
     if (width != texture.Width() || height != texture.Height()) {
         width = texture.Width();
         height = texture.Height();
-        const auto pixels = held ? Premultiplied(held->GetPicture().Pixels())
+        opaque = false;
+        const auto pixels = held ? Premultiplied(held->GetPicture().Pixels(), opaque)
                                  : std::vector<Color32>(static_cast<size_t>(width) * height);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     } else if (!rows.IsEmpty()) {
+        // Rows that turn opaque leave the texture as it was known: only a whole upload finds it opaque again.
+        bool rowsOpaque = false;
         const auto pixels =
-            Premultiplied(held->GetPicture().Pixels().subspan(rows.begin * width, rows.Count() * width));
+            Premultiplied(held->GetPicture().Pixels().subspan(rows.begin * width, rows.Count() * width), rowsOpaque);
+        opaque = opaque && rowsOpaque;
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.begin, width, rows.Count(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
 }

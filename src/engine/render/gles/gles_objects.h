@@ -34,12 +34,15 @@ public:
     GlMesh();
     // Binds the mesh and brings it up to date.
     void Bind(const Mesh& mesh, Mesh::Changes changes);
+    // Every vertex's colour has the alpha 1.
+    bool IsOpaque() const { return opaque; }
 
 private:
     GlName<glGenVertexArrays, glDeleteVertexArrays> layout;
     GlName<glGenBuffers, glDeleteBuffers> vertices, indices;
     size_t vertexRoom = 0;
     bool hasIndices = false;
+    bool opaque = false;
 };
 
 // These act on the active texture unit.
@@ -48,6 +51,8 @@ public:
     // Binds the texture and brings it up to date.
     void Bind(Texture& texture);
     GLuint Name() const { return name; }
+    // Every pixel is known to have the alpha 1. A render texture's never are.
+    bool IsOpaque() const { return opaque; }
 
 private:
     GlName<glGenTextures, glDeleteTextures> name;
@@ -55,6 +60,7 @@ private:
     int height = 0;
     GLint filter = 0;
     GLint wrap = 0;
+    bool opaque = false;
 };
 
 // What a pass draws into.
