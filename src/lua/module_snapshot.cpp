@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <set>
+#include <vector>
 
 #include "base/digest.h"
 #include "base/errors.h"
 #include "base/files.h"
+#include "base/for_each_on_threads.h"
 #include "base/text.h"
 
 namespace torvane {
@@ -38,6 +42,14 @@ std::optional<IndexEntry> ParseIndexLine(std::string_view line) {
     if (std::ranges::count(SystemModules, name)) name[0] = 'S';
     return IndexEntry{path, ToLower(fields[1]), LuaModuleName::Canonicalize(name)};
 }
+
+struct ListedSource {
+    IndexEntry entry;
+    std::string file;
+    uint64_t length;
+    Bytes bytes;
+    std::exception_ptr failure;
+};
 
 Bytes ReadIndex(const std::string& path) {
     using IndexedLuaSourceSnapshot::MaxIndexBytes;
@@ -90,28 +102,56 @@ std::shared_ptr<LuaModuleSnapshot> IndexedLuaSourceSnapshot::Load(std::string_vi
     }
 
     const std::string indexText = DecodeUtf8Strict(index);
-    std::map<std::string, Bytes> sources;
-    uint64_t total = 0;
+    std::vector<ListedSource> listed;
     for (const std::string_view line : Split(WithoutByteOrderMark(indexText), "\n")) {
-        const auto entry = ParseIndexLine(line);
-        if (!entry) continue;
-        const std::string& identity = entry->identity;
-        if (sources.contains(identity)) throw InvalidDataException("Duplicate Lua source identity: " + identity);
-
-        const auto file = Files::Inside(root, entry->path);
-        if (!file) throw InvalidDataException("Lua source outside selected root");
-        const uint64_t length = Files::Length(*file);
-        total += length;
-        if (length > MaxModuleBytes || total > MaxSourceBytes) {
+        if (auto entry = ParseIndexLine(line)) listed.push_back({std::move(*entry), {}, 0, {}, {}});
+    }
+    // A release holds thousands of scripts: they are found, read and checked a few at once, and judged in the order of
+    // the index, so that the first refusal in it is the one raised.
+    ForEachOnThreads(listed.size(), [&](size_t i) {
+        ListedSource& source = listed[i];
+        try {
+            if (auto file = Files::Inside(root, source.entry.path)) {
+                source.length = Files::Length(*file);
+                source.file = std::move(*file);
+            }
+        } catch (...) {
+            source.failure = std::current_exception();
+        }
+    });
+    std::set<std::string_view> identities;
+    uint64_t total = 0;
+    for (const ListedSource& source : listed) {
+        if (!identities.insert(source.entry.identity).second) {
+            throw InvalidDataException("Duplicate Lua source identity: " + source.entry.identity);
+        }
+        if (source.failure) std::rethrow_exception(source.failure);
+        if (source.file.empty()) throw InvalidDataException("Lua source outside selected root");
+        total += source.length;
+        if (source.length > MaxModuleBytes || total > MaxSourceBytes) {
             throw InvalidDataException("Lua source size exceeds limit");
         }
+    }
 
-        Bytes bytes = Files::Read(*file, length);
-        if (verifySignedBytes && !verifySignedBytes(entry->path, bytes)) {
-            throw InvalidDataException("Lua source signature mismatch: " + identity);
+    ForEachOnThreads(listed.size(), [&](size_t i) {
+        ListedSource& source = listed[i];
+        try {
+            source.bytes = Files::Read(source.file, source.length);
+            const std::string& identity = source.entry.identity;
+            if (verifySignedBytes && !verifySignedBytes(source.entry.path, source.bytes)) {
+                throw InvalidDataException("Lua source signature mismatch: " + identity);
+            }
+            if (Md5Hex(source.bytes) != source.entry.md5) {
+                throw InvalidDataException("Lua source checksum mismatch: " + identity);
+            }
+        } catch (...) {
+            source.failure = std::current_exception();
         }
-        if (Md5Hex(bytes) != entry->md5) throw InvalidDataException("Lua source checksum mismatch: " + identity);
-        sources.emplace(identity, std::move(bytes));
+    });
+    std::map<std::string, Bytes> sources;
+    for (ListedSource& source : listed) {
+        if (source.failure) std::rethrow_exception(source.failure);
+        sources.emplace(source.entry.identity, std::move(source.bytes));
     }
 
     if (!sources.contains("Main")) throw InvalidDataException("Selected source package is missing Main");

@@ -38,8 +38,9 @@ inline constexpr uint64_t MaxSourceBytes = 128 << 20;
 // Whether `bytes` are the signed content of the file at `path`, which is relative to the root.
 using VerifySignedBytes = std::function<bool(std::string_view path, ByteView bytes)>;
 
-// The root is an absolute path. `verifySignedBytes`, if given, is shown the index and then each module, and the very
-// bytes that it has seen are the ones kept. InvalidDataException for a package that breaks a rule or has no "Main".
+// The root is an absolute path. `verifySignedBytes`, if given, is shown the index and then each module, several at
+// once on other threads, and the very bytes that it has seen are the ones kept. InvalidDataException for a package that
+// breaks a rule or has no "Main".
 std::shared_ptr<LuaModuleSnapshot> Load(std::string_view selectedResourceRoot,
                                         const VerifySignedBytes& verifySignedBytes = {});
 

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <set>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include "base/digest.h"
 #include "base/errors.h"
 #include "base/files.h"
+#include "base/for_each_on_threads.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "core/util_files.h"
@@ -282,6 +284,25 @@ void DeletePartialFiles(std::string_view relativePath) {
         if (const std::string path = GetLocalPath(relativePath) + std::string(suffix); Files::Exists(path)) {
             Files::Delete(path);
         }
+    }
+}
+
+void DeletePartialFiles(std::span<const ResourceFile> files) {
+    std::vector<std::string> paths;
+    for (const ResourceFile& file : files) {
+        for (const std::string_view suffix : PartialSuffixes)
+            paths.push_back(GetLocalPath(file.RelativePath) + std::string(suffix));
+    }
+    std::vector<std::exception_ptr> failures(paths.size());
+    ForEachOnThreads(paths.size(), [&](size_t i) {
+        try {
+            if (Files::Exists(paths[i])) Files::Delete(paths[i]);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    });
+    for (const auto& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
     }
 }
 

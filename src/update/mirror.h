@@ -67,6 +67,8 @@ std::vector<std::string> PathsInTheWay(std::span<const std::string> obsolete, co
 void DeleteObsoleteLocalFiles(std::span<const std::string> relativePaths);
 // Deletes what an unfinished transfer of the file left beside it.
 void DeletePartialFiles(std::string_view relativePath);
+// The same for every file of a release, a few at once.
+void DeletePartialFiles(std::span<const ResourceFile> files);
 // Deletes the packs that earlier runs left behind, except those of `keep`. A failure is only a warning.
 void CleanupStalePackTemps(const Manifest* keep);
 // The same for all but `packs`. An index is not signed, and could name other packs to every run until the disk is full.

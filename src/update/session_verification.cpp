@@ -92,7 +92,7 @@ void UpdateSession::TakeSnapshot(bool commit) {
             Util::DataPath(), std::bind_front(&SignedResourceRelease::MatchesBytes, &accepted->release));
         if (commit) {
             DeleteObsoleteLocalFiles(obsoleteLocalFiles);
-            for (const ResourceFile& file : accepted->manifest.files) DeletePartialFiles(file.RelativePath);
+            DeletePartialFiles(accepted->manifest.files);
             CleanupStalePackTemps(/*keep=*/nullptr);
             CommitManifest(*accepted, origin.expectedAssetBundleTarget);
             ForgetRecordedPlacements();

@@ -112,6 +112,24 @@ TEST_F(ContentIndex, RefusesUnsignedBytesAndAnIndexThatChangesMeanwhile) {
     EXPECT_RAISES(Load(main, swapping), InvalidDataException, "selection changed during startup");
 }
 
+TEST_F(ContentIndex, ManyScriptsAreReadTogetherAndTheFirstRefusalInTheIndexIsTheOneRaised) {
+    std::string index = main;
+    for (int i = 0; i < 300; ++i) {
+        index += Entry("lua/m" + std::to_string(i) + ".lua", "return " + std::to_string(i));
+    }
+    const auto snapshot = Load(index);
+    EXPECT_EQ(snapshot->GetModuleNames().size(), 301u);
+    EXPECT_EQ(AsText(snapshot->Load("m299")->Utf8Source), "return 299");
+
+    const auto refusing = [](std::string_view path, ByteView) { return path != "lua/m40.lua" && path != "lua/m3.lua"; };
+    for (int round = 0; round < 5; ++round) {
+        EXPECT_RAISES(Load(index, refusing), InvalidDataException, "Lua source signature mismatch: m3");
+    }
+    root.Write("lua/m7.lua", "");
+    root.Write("lua/m90.lua", "");
+    EXPECT_RAISES(Load(index), InvalidDataException, "Lua source checksum mismatch: m7");
+}
+
 class LegacyPackages : public ::testing::Test {
 protected:
     void Add(const std::string& name, std::string_view preamble, std::vector<std::string> children,
