@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,7 +20,11 @@ inline void ForEachOnThreads(size_t count, const std::function<void(size_t)>& jo
         for (size_t i; (i = next++) < count;) job(i);
     };
     std::vector<std::jthread> helpers;
-    for (size_t i = 1; i < std::min(MaxThreads, count / JobsForAThread + 1); ++i) helpers.emplace_back(work);
+    try {
+        for (size_t i = 1; i < std::min(MaxThreads, count / JobsForAThread + 1); ++i) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // A process out of threads still does all of the work, on fewer.
+    }
     work();
 }
 
