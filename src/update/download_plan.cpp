@@ -17,7 +17,8 @@ namespace torvane::DirectHotUpdateManager {
 namespace {
 
 // Files whose requests are sent before a lane is free, so that a lane takes its next file the moment it is done with
-// one, while the frames that judge and place files come at their own pace. Each holds its partial file open.
+// one, while the frames that judge and place files come at their own pace. None holds a file open until its answer
+// begins, nor after its body has arrived.
 constexpr size_t MaxQueuedDownloads = 32 * MaxConcurrentDownloads;
 constexpr size_t MaxConcurrentPackDownloads = 8;
 constexpr size_t MaxConcurrentIosPackDownloads = 6;
